@@ -1,0 +1,62 @@
+#include "app/Dialogs.h"
+
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+class RealDialogs : public DialogPresenter
+{
+public:
+    QString openFile(QWidget *parent, const OpenFileRequest &request) override
+    {
+        QFileDialog dialog(parent, request.title, request.folder, request.filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    }
+
+    bool choosePrinter(QWidget *parent, QPrinter *printer) override
+    {
+        QPrintDialog dialog(printer, parent);
+        dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+RealDialogs &real()
+{
+    static RealDialogs dialogs;
+    return dialogs;
+}
+
+DialogPresenter *g_presenter = nullptr;
+
+} // namespace
+
+namespace Dialogs {
+
+QString openFile(QWidget *parent, const OpenFileRequest &request)
+{
+    return presenter()->openFile(parent, request);
+}
+
+bool choosePrinter(QWidget *parent, QPrinter *printer)
+{
+    return presenter()->choosePrinter(parent, printer);
+}
+
+void setPresenter(DialogPresenter *p)
+{
+    g_presenter = p;
+}
+
+DialogPresenter *presenter()
+{
+    return g_presenter ? g_presenter : &real();
+}
+
+} // namespace Dialogs

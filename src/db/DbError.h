@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// The failures the record-set layer reports to screens.  Screens inspect the
+// kind after an operation, as the original data controls let them inspect the
+// engine's error number.
+struct DbError
+{
+    enum Kind {
+        None,
+        FileNotFound,    // no file at the location (also an empty location)
+        WrongPassword,   // an encrypted file that the password does not open
+        NotMasterFile,   // not a database, or a database without the nine tables
+        Locked,          // another program holds a lock that did not clear in time
+        DuplicateValue,  // a unique value (Emp_Name) would be duplicated
+        InvalidData,     // a typed value that cannot be converted to its column's type
+        Failed           // anything else the engine refused
+    };
+
+    Kind kind = None;
+    QString detail;  // engine text, for logs and "other failure" messages; never holds the password
+
+    DbError() = default;
+    DbError(Kind k, QString d = QString()) : kind(k), detail(std::move(d)) {}
+
+    bool isError() const { return kind != None; }
+    explicit operator bool() const { return isError(); }
+    static QString kindName(Kind k);
+};

@@ -1,0 +1,762 @@
+#include "db/RecordSet.h"
+
+#include "db/Formatting.h"
+#include "db/Money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <cmath>
+
+namespace {
+
+const QString kKeyColumn = QStringLiteral("_tv_key");
+
+QString stripTrailingSemicolons(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql.trimmed();
+}
+
+bool isPlainIdentifier(const QString &text)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(text).hasMatch();
+}
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+} // namespace
+
+RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
+
+RecordSet::~RecordSet()
+{
+    unbindAll();
+}
+
+void RecordSet::setDatabase(std::shared_ptr<Database> db)
+{
+    m_db = std::move(db);
+}
+
+void RecordSet::setRecordSource(const QString &tableOrSql, const QVariantList &params)
+{
+    m_source = tableOrSql;
+    m_params = params;
+}
+
+void RecordSet::setColumnType(const QString &column, LogicalType type)
+{
+    m_typeOverrides.insert(column.toLower(), type);
+}
+
+bool RecordSet::fail(const DbError &error)
+{
+    m_lastError = error;
+    emit errorOccurred(error);
+    return false;
+}
+
+bool RecordSet::clearError()
+{
+    m_lastError = DbError();
+    return true;
+}
+
+// Works out whether the source reads plain rows of one table (so each row
+// can carry its key and be written back) and builds the SELECT that runs.
+void RecordSet::analyseSource()
+{
+    const QString source = stripTrailingSemicolons(m_source);
+    m_baseTable.clear();
+    m_keyed = false;
+    if (isPlainIdentifier(source)) {
+        m_baseTable = source;
+        m_keyed = true;
+        m_selectSql = QStringLiteral("SELECT %1.rowid AS %2, * FROM %1").arg(quoted(source), kKeyColumn);
+        return;
+    }
+    m_selectSql = source;
+    static const QRegularExpression simpleSelect(
+        QStringLiteral("^\\s*SELECT\\s+(.*?)\\s+FROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?(\\s+(WHERE|ORDER)\\b.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression notPlain(
+        QStringLiteral("\\bDISTINCT\\b|\\bJOIN\\b|\\bGROUP\\s+BY\\b|\\bUNION\\b|\\bLIMIT\\b|\\(\\s*SELECT\\b|"
+                       "\\b(SUM|COUNT|MIN|MAX|AVG|TOTAL)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = simpleSelect.match(source);
+    if (!match.hasMatch() || notPlain.match(source).hasMatch())
+        return;
+    m_baseTable = match.captured(2);
+    m_keyed = true;
+    const int listStart = int(match.capturedStart(1));
+    m_selectSql = QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoted(m_baseTable), kKeyColumn) + source.mid(listStart);
+}
+
+// The SELECT of one chunk.  The key is the last sort key so that rows that
+// tie on the source's own order come in the same order in every chunk.
+QString RecordSet::pagedSql() const
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString sql = m_selectSql;
+    sql += orderBy.match(sql).hasMatch() ? QStringLiteral(", ") + kKeyColumn : QStringLiteral(" ORDER BY ") + kKeyColumn;
+    return sql + QStringLiteral(" LIMIT ? OFFSET ?");
+}
+
+std::optional<LogicalType> RecordSet::typeFor(const QString &name, const QString &originTable,
+                                              const QString &originColumn) const
+{
+    const auto override = m_typeOverrides.constFind(name.toLower());
+    if (override != m_typeOverrides.constEnd())
+        return *override;
+    if (!originTable.isEmpty())
+        return Schema::columnType(originTable, originColumn);
+    return Schema::aliasType(name);
+}
+
+bool RecordSet::readChunk(int offset, int limit, QVector<Row> *rows)
+{
+    if (!m_db)
+        return fail(DbError(DbError::FileNotFound, QStringLiteral("the record set is not connected to a master file")));
+    DbError error;
+    const bool paged = m_keyed && limit > 0;
+    Statement st(*m_db, paged ? pagedSql() : m_selectSql, &error);
+    if (!st.isValid())
+        return fail(error);
+    QVariantList params = m_params;
+    if (paged)
+        params << limit << offset;
+    if (!st.bind(params, &error))
+        return fail(error);
+
+    const int first = m_keyed ? 1 : 0;
+    if (offset == 0) {
+        m_columns.clear();
+        m_originColumns.clear();
+        m_types.clear();
+        for (int i = first; i < st.columnCount(); ++i) {
+            const QString name = st.columnName(i);
+            const QString table = st.originTable(i);
+            const QString origin = st.originColumn(i);
+            m_columns << name;
+            m_originColumns << (table.compare(m_baseTable, Qt::CaseInsensitive) == 0 ? origin : QString());
+            m_types << typeFor(name, table, origin);
+        }
+    }
+    while (st.next(&error)) {
+        Row row;
+        row.key = m_keyed ? st.raw(0).toLongLong() : -1;
+        row.values.reserve(m_columns.size());
+        for (int i = first; i < st.columnCount(); ++i)
+            row.values << Database::fromStorage(st.raw(i), m_types.value(i - first));
+        rows->append(std::move(row));
+    }
+    if (error)
+        return fail(error);
+    return true;
+}
+
+bool RecordSet::refresh()
+{
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    m_changedColumns.clear();
+    m_dirtyBindings.clear();
+    emit aboutToReset();
+    m_rows.clear();
+    m_current = -1;
+    m_complete = true;
+    analyseSource();
+    QVector<Row> rows;
+    const bool ok = readChunk(0, m_keyed ? ChunkSize : -1, &rows);
+    if (ok) {
+        m_complete = !m_keyed || rows.size() < ChunkSize;
+        m_rows = std::move(rows);
+        m_current = m_rows.isEmpty() ? -1 : 0;
+    }
+    emit reset();
+    fillBoundControls();
+    emit currentChanged(m_current);
+    return ok && clearError();
+}
+
+bool RecordSet::fetchMore()
+{
+    if (m_complete)
+        return false;
+    QVector<Row> rows;
+    if (!readChunk(int(m_rows.size()), ChunkSize, &rows)) {
+        m_complete = true;
+        return false;
+    }
+    m_complete = rows.size() < ChunkSize;
+    // Another user may have added or removed rows since the last chunk;
+    // never show a row twice.
+    QSet<qint64> known;
+    if (!rows.isEmpty()) {
+        for (const Row &r : std::as_const(m_rows))
+            known.insert(r.key);
+    }
+    QVector<Row> fresh;
+    for (Row &r : rows) {
+        if (!known.contains(r.key))
+            fresh.append(std::move(r));
+    }
+    if (fresh.isEmpty())
+        return !m_complete;
+    const int first = int(m_rows.size());
+    emit rowsAboutToBeAppended(first, first + int(fresh.size()) - 1);
+    m_rows += fresh;
+    emit rowsAppended();
+    return true;
+}
+
+void RecordSet::fetchAll()
+{
+    while (!m_complete)
+        fetchMore();
+}
+
+int RecordSet::rowCount()
+{
+    fetchAll();
+    return int(m_rows.size());
+}
+
+int RecordSet::columnIndex(const QString &column) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<LogicalType> RecordSet::columnType(int column) const
+{
+    return m_types.value(column);
+}
+
+QVariant RecordSet::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return QVariant();
+    return m_rows[row].values.value(column);
+}
+
+QVariant RecordSet::value(const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        return QVariant();
+    if (m_editMode != EditMode::None)
+        return m_buffer.value(c);
+    return hasCurrent() ? m_rows[m_current].values.value(c) : QVariant();
+}
+
+qint64 RecordSet::currentKey() const
+{
+    return hasCurrent() ? m_rows[m_current].key : -1;
+}
+
+bool RecordSet::moveTo(int row)
+{
+    if (row < -1)
+        row = -1;
+    while (row >= m_rows.size() && !m_complete)
+        fetchMore();
+    if (row > m_rows.size())
+        row = int(m_rows.size());
+    if (row == m_current)
+        return true;
+    // Leaving a row writes what was changed in its bound controls first.
+    if (hasCurrent() || m_editMode == EditMode::Adding) {
+        if (hasBoundChanges() || m_editMode != EditMode::None) {
+            if (!update())
+                return false;
+        }
+    }
+    m_current = row;
+    fillBoundControls();
+    emit currentChanged(m_current);
+    return clearError();
+}
+
+bool RecordSet::moveFirst()
+{
+    return moveTo(m_rows.isEmpty() ? -1 : 0);
+}
+
+bool RecordSet::moveLast()
+{
+    fetchAll();
+    return moveTo(int(m_rows.size()) - 1);
+}
+
+bool RecordSet::moveNext()
+{
+    return moveTo(m_current + 1);
+}
+
+bool RecordSet::movePrevious()
+{
+    return moveTo(m_current - 1);
+}
+
+// ---- writing ----------------------------------------------------------------
+
+bool RecordSet::addNew()
+{
+    if (!isUpdatable())
+        return fail(DbError(DbError::Failed, QStringLiteral("this list cannot be changed")));
+    if (m_editMode != EditMode::None)
+        cancelUpdate();
+    m_editMode = EditMode::Adding;
+    m_buffer = QVector<QVariant>(m_columns.size());
+    m_changedColumns.clear();
+    m_dirtyBindings.clear();
+    fillBoundControls();
+    return clearError();
+}
+
+bool RecordSet::edit()
+{
+    if (!isUpdatable())
+        return fail(DbError(DbError::Failed, QStringLiteral("this list cannot be changed")));
+    if (!hasCurrent())
+        return fail(DbError(DbError::Failed, QStringLiteral("there is no current row")));
+    if (m_editMode == EditMode::Editing)
+        return clearError();
+    m_editMode = EditMode::Editing;
+    m_buffer = m_rows[m_current].values;
+    m_changedColumns.clear();
+    return clearError();
+}
+
+bool RecordSet::convert(int column, const QVariant &input, QVariant *output)
+{
+    const std::optional<LogicalType> type = m_types.value(column);
+    if (!type) {
+        *output = input;
+        return true;
+    }
+    const bool isNull = !input.isValid() || input.isNull();
+    if (input.typeId() == QMetaType::QString) {
+        const QString text = input.toString();
+        const bool blank = text.trimmed().isEmpty();
+        switch (*type) {
+        case LogicalType::Text:
+        case LogicalType::Memo:
+            *output = text;
+            return true;
+        case LogicalType::Money: {
+            if (blank) { *output = QVariant(); return true; }
+            const auto m = Formatting::parseMoney(text);
+            if (!m) return false;
+            *output = QVariant::fromValue(*m);
+            return true;
+        }
+        case LogicalType::Number: {
+            if (blank) { *output = QVariant(); return true; }
+            const auto n = Formatting::parseNumber(text);
+            if (!n) return false;
+            *output = *n;
+            return true;
+        }
+        case LogicalType::Counter:
+        case LogicalType::WholeNumber: {
+            if (blank) { *output = QVariant(); return true; }
+            const auto n = Formatting::parseNumber(text);
+            if (!n || std::fabs(*n) > 9.0e15) return false;
+            *output = qlonglong(Formatting::roundHalfEven(*n));
+            return true;
+        }
+        case LogicalType::Date: {
+            if (blank) { *output = QVariant(); return true; }
+            const auto d = Formatting::parseDate(text);
+            if (!d) return false;
+            *output = *d;
+            return true;
+        }
+        case LogicalType::YesNo: {
+            const auto b = Formatting::parseYesNo(text);
+            if (!b) return false;
+            *output = *b;
+            return true;
+        }
+        }
+        return false;
+    }
+    if (isNull) {
+        *output = *type == LogicalType::YesNo ? QVariant(false) : QVariant();
+        return true;
+    }
+    const bool isMoney = input.metaType() == QMetaType::fromType<Money>();
+    switch (*type) {
+    case LogicalType::Text:
+    case LogicalType::Memo:
+        *output = isMoney ? input.value<Money>().toPlainString() : input.toString();
+        return true;
+    case LogicalType::Money:
+        *output = isMoney ? input : QVariant::fromValue(Money::fromDouble(input.toDouble()));
+        return true;
+    case LogicalType::Number:
+        *output = isMoney ? input.value<Money>().toDouble() : input.toDouble();
+        return true;
+    case LogicalType::Counter:
+    case LogicalType::WholeNumber:
+        *output = qlonglong(Formatting::roundHalfEven(isMoney ? input.value<Money>().toDouble() : input.toDouble()));
+        return true;
+    case LogicalType::Date:
+        if (!input.toDate().isValid())
+            return false;
+        *output = input.toDate();
+        return true;
+    case LogicalType::YesNo:
+        *output = isMoney ? input.value<Money>().units() != 0 : input.toBool();
+        return true;
+    }
+    return false;
+}
+
+bool RecordSet::setColumn(const QString &column, const QVariant &value)
+{
+    if (m_editMode == EditMode::None)
+        return fail(DbError(DbError::Failed, QStringLiteral("no row is being added or edited")));
+    const int c = columnIndex(column);
+    if (c < 0 || m_originColumns.value(c).isEmpty())
+        return fail(DbError(DbError::Failed, QStringLiteral("no column %1 to set").arg(column)));
+    if (m_types.value(c) == LogicalType::Counter)
+        return fail(DbError(DbError::Failed, QStringLiteral("%1 is assigned by the database").arg(column)));
+    QVariant converted;
+    if (!convert(c, value, &converted)) {
+        cancelUpdate();
+        return fail(DbError(DbError::InvalidData,
+                            QStringLiteral("%1 cannot hold %2").arg(column, Schema::typeName(*m_types.value(c)))));
+    }
+    m_buffer[c] = converted;
+    m_changedColumns.insert(c);
+    return clearError();
+}
+
+bool RecordSet::reloadRow(qint64 key, Row *row)
+{
+    DbError error;
+    Statement st(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(m_baseTable)), &error);
+    if (!st.isValid() || !st.bind({key}, &error))
+        return fail(error);
+    if (!st.next(&error))
+        return error ? fail(error) : fail(DbError(DbError::Failed, QStringLiteral("the row is gone")));
+    row->key = key;
+    row->values = m_buffer;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const QString origin = m_originColumns.value(c);
+        if (origin.isEmpty())
+            continue;
+        for (int i = 0; i < st.columnCount(); ++i) {
+            if (st.columnName(i).compare(origin, Qt::CaseInsensitive) == 0) {
+                row->values[c] = Database::fromStorage(st.raw(i), m_types.value(c));
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool RecordSet::update()
+{
+    if (!saveBoundChanges())
+        return false;
+    if (m_editMode == EditMode::None)
+        return fail(DbError(DbError::Failed, QStringLiteral("no row is being added or edited")));
+    if (!m_db)
+        return fail(DbError(DbError::FileNotFound));
+
+    QStringList names;
+    QVariantList params;
+    for (int c : std::as_const(m_changedColumns)) {
+        names << quoted(m_originColumns[c]);
+        params << m_buffer[c];
+    }
+    DbError error;
+    if (m_editMode == EditMode::Adding) {
+        const QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_baseTable))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(m_baseTable), names.join(QStringLiteral(", ")),
+                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        if (!m_db->exec(sql, params, &error))
+            return fail(error);
+        m_lastInsertKey = m_db->lastInsertRowId();
+        Row row;
+        if (!reloadRow(m_lastInsertKey, &row))
+            return false;
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+        m_changedColumns.clear();
+        const int at = int(m_rows.size());
+        emit rowsAboutToBeAppended(at, at);
+        m_rows.append(row);
+        emit rowsAppended();
+        if (!hasCurrent()) {
+            m_current = at;
+            emit currentChanged(m_current);
+        }
+    } else {
+        const int at = m_current;
+        const qint64 key = hasCurrent() ? m_rows[at].key : -1;
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (const QString &n : std::as_const(names))
+                sets << n + QStringLiteral(" = ?");
+            params << key;
+            if (!m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_baseTable), sets.join(QStringLiteral(", "))),
+                            params, &error))
+                return fail(error);
+        }
+        Row row;
+        const bool reloaded = reloadRow(key, &row);
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+        m_changedColumns.clear();
+        if (reloaded && at >= 0 && at < m_rows.size()) {
+            m_rows[at] = row;
+            emit rowChanged(at);
+        }
+    }
+    m_dirtyBindings.clear();
+    fillBoundControls();
+    return clearError();
+}
+
+void RecordSet::cancelUpdate()
+{
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    m_changedColumns.clear();
+    m_dirtyBindings.clear();
+    fillBoundControls();
+}
+
+bool RecordSet::deleteCurrent()
+{
+    if (!isUpdatable())
+        return fail(DbError(DbError::Failed, QStringLiteral("this list cannot be changed")));
+    if (!hasCurrent())
+        return fail(DbError(DbError::Failed, QStringLiteral("there is no current row")));
+    if (m_editMode != EditMode::None)
+        cancelUpdate();
+    DbError error;
+    const int at = m_current;
+    if (!m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_baseTable)), {m_rows[at].key}, &error))
+        return fail(error);
+    emit rowAboutToBeRemoved(at);
+    m_rows.remove(at);
+    emit rowRemoved();
+    m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
+    m_dirtyBindings.clear();
+    fillBoundControls();
+    emit currentChanged(m_current);
+    return clearError();
+}
+
+bool RecordSet::findFirst(const QString &column, const QVariant &wanted)
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        return fail(DbError(DbError::Failed, QStringLiteral("no column %1").arg(column)));
+    QVariant target;
+    const bool comparable = convert(c, wanted, &target);
+    const bool isText = m_types.value(c) == LogicalType::Text || m_types.value(c) == LogicalType::Memo
+        || !m_types.value(c);
+    auto matches = [&](const QVariant &v) {
+        if (!comparable)
+            return false;
+        if (isText)
+            return v.toString().compare(target.toString(), Qt::CaseInsensitive) == 0 && !v.isNull() == !target.isNull();
+        if (v.metaType() == QMetaType::fromType<Money>() && target.metaType() == QMetaType::fromType<Money>())
+            return v.value<Money>() == target.value<Money>();
+        return v == target;
+    };
+    for (int r = 0;; ++r) {
+        if (r >= m_rows.size()) {
+            if (m_complete || !fetchMore())
+                break;
+        }
+        if (r < m_rows.size() && matches(m_rows[r].values.value(c)))
+            return moveTo(r);
+    }
+    moveTo(int(m_rows.size()));
+    return false;
+}
+
+bool RecordSet::execute(const QString &sql, const QVariantList &params)
+{
+    if (!m_db)
+        return fail(DbError(DbError::FileNotFound));
+    DbError error;
+    if (!m_db->exec(sql, params, &error))
+        return fail(error);
+    return clearError();
+}
+
+// ---- bound controls -----------------------------------------------------------
+
+void RecordSet::bindControl(QWidget *control, const QString &column)
+{
+    if (!control)
+        return;
+    unbindControl(control);
+    m_bindings.append({control, column});
+    auto dirty = [this, control] { markBindingDirty(control); };
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        connect(e, &QLineEdit::textChanged, this, dirty);
+    else if (auto *cb = qobject_cast<QComboBox *>(control))
+        connect(cb, &QComboBox::currentTextChanged, this, dirty);
+    else if (auto *ck = qobject_cast<QCheckBox *>(control))
+        connect(ck, &QCheckBox::toggled, this, dirty);
+    else if (auto *de = qobject_cast<QDateEdit *>(control))
+        connect(de, &QDateEdit::dateChanged, this, dirty);
+    else if (auto *pe = qobject_cast<QPlainTextEdit *>(control))
+        connect(pe, &QPlainTextEdit::textChanged, this, dirty);
+    else if (auto *te = qobject_cast<QTextEdit *>(control))
+        connect(te, &QTextEdit::textChanged, this, dirty);
+    connect(control, &QObject::destroyed, this, [this, control] {
+        m_dirtyBindings.remove(control);
+        m_bindings.removeIf([control](const Binding &b) { return b.control.isNull() || b.control == control; });
+    });
+    const int c = columnIndex(column);
+    QVariant v;
+    if (c >= 0)
+        v = m_editMode != EditMode::None ? m_buffer.value(c) : (hasCurrent() ? m_rows[m_current].values.value(c) : QVariant());
+    m_fillingControls = true;
+    setBoundControl(control, v);
+    m_fillingControls = false;
+}
+
+void RecordSet::unbindControl(QWidget *control)
+{
+    for (int i = int(m_bindings.size()) - 1; i >= 0; --i) {
+        if (m_bindings[i].control == control) {
+            if (control)
+                disconnect(control, nullptr, this, nullptr);
+            m_bindings.remove(i);
+        }
+    }
+    m_dirtyBindings.remove(control);
+}
+
+void RecordSet::unbindAll()
+{
+    for (const Binding &b : std::as_const(m_bindings)) {
+        if (b.control)
+            disconnect(b.control, nullptr, this, nullptr);
+    }
+    m_bindings.clear();
+    m_dirtyBindings.clear();
+}
+
+void RecordSet::markBindingDirty(QWidget *control)
+{
+    if (!m_fillingControls && !qobject_cast<QLabel *>(control))
+        m_dirtyBindings.insert(control);
+}
+
+void RecordSet::fillBoundControls()
+{
+    m_fillingControls = true;
+    for (const Binding &b : std::as_const(m_bindings)) {
+        if (!b.control)
+            continue;
+        const int c = columnIndex(b.column);
+        QVariant v;
+        if (c >= 0) {
+            if (m_editMode != EditMode::None)
+                v = m_buffer.value(c);
+            else if (hasCurrent())
+                v = m_rows[m_current].values.value(c);
+        }
+        setBoundControl(b.control, v);
+    }
+    m_fillingControls = false;
+}
+
+void RecordSet::setBoundControl(QWidget *control, const QVariant &value)
+{
+    const QString text = Formatting::displayText(value);
+    if (auto *e = qobject_cast<QLineEdit *>(control)) {
+        e->setText(text);
+    } else if (auto *l = qobject_cast<QLabel *>(control)) {
+        l->setText(text);
+    } else if (auto *cb = qobject_cast<QComboBox *>(control)) {
+        if (cb->isEditable()) {
+            cb->setEditText(text);
+        } else {
+            cb->setCurrentIndex(cb->findText(text, Qt::MatchFixedString));
+        }
+    } else if (auto *ck = qobject_cast<QCheckBox *>(control)) {
+        ck->setChecked(value.toBool());
+    } else if (auto *de = qobject_cast<QDateEdit *>(control)) {
+        // An empty date shows as the picker's "no date" state when it has
+        // one (a special value text at its minimum date).
+        de->setDate(value.toDate().isValid() ? value.toDate() : de->minimumDate());
+    } else if (auto *pe = qobject_cast<QPlainTextEdit *>(control)) {
+        pe->setPlainText(text);
+    } else if (auto *te = qobject_cast<QTextEdit *>(control)) {
+        te->setPlainText(text);
+    }
+}
+
+QVariant RecordSet::boundControlValue(QWidget *control) const
+{
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        return e->text();
+    if (auto *cb = qobject_cast<QComboBox *>(control))
+        return cb->currentText();
+    if (auto *ck = qobject_cast<QCheckBox *>(control))
+        return ck->isChecked();
+    if (auto *de = qobject_cast<QDateEdit *>(control)) {
+        if (de->date() == de->minimumDate() && !de->specialValueText().isEmpty())
+            return QVariant(QMetaType::fromType<QDate>());
+        return de->date();
+    }
+    if (auto *pe = qobject_cast<QPlainTextEdit *>(control))
+        return pe->toPlainText();
+    if (auto *te = qobject_cast<QTextEdit *>(control))
+        return te->toPlainText();
+    return QVariant();
+}
+
+bool RecordSet::saveBoundChanges()
+{
+    if (m_dirtyBindings.isEmpty())
+        return true;
+    if (m_editMode == EditMode::None) {
+        if (!hasCurrent()) {
+            m_dirtyBindings.clear();
+            return true;
+        }
+        if (!edit())
+            return false;
+    }
+    const auto bindings = m_bindings;
+    for (const Binding &b : bindings) {
+        if (!b.control || !m_dirtyBindings.contains(b.control))
+            continue;
+        if (!setColumn(b.column, boundControlValue(b.control)))
+            return false;
+    }
+    m_dirtyBindings.clear();
+    return true;
+}

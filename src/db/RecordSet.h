@@ -1,0 +1,184 @@
+#pragma once
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class QWidget;
+
+// A screen-owned live query on the master file with a current row and bound
+// controls: the one way screens read and write the database.
+//
+// The record source is a table name or SQL text whose values are bound
+// parameters.  Rows are read in chunks as they are needed (grids ask for more
+// as they scroll), and no statement stays open between calls, so a large
+// table opens as fast as a small one and other users can write meanwhile.
+//
+// A record source over a single table without DISTINCT, grouping or sums is
+// updatable: rows can be added, edited and deleted, each write addressed by
+// the row's key.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ChunkSize = 256;
+
+    explicit RecordSet(QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    void setDatabase(std::shared_ptr<Database> db);
+    std::shared_ptr<Database> database() const { return m_db; }
+
+    // Takes effect at the next refresh().
+    void setRecordSource(const QString &tableOrSql, const QVariantList &params = {});
+    QString recordSource() const { return m_source; }
+    QVariantList recordSourceParameters() const { return m_params; }
+
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool isUpdatable() const { return !m_readOnly && !m_baseTable.isEmpty() && m_keyed; }
+    // Declares the logical type of a computed column, e.g. an aggregate.
+    void setColumnType(const QString &column, LogicalType type);
+
+    // Runs the record source again; the first row becomes current (none when
+    // empty).  A pending add or edit is given up.
+    bool refresh();
+
+    // ---- rows --------------------------------------------------------------
+    int loadedRowCount() const { return int(m_rows.size()); }
+    bool isComplete() const { return m_complete; }
+    bool fetchMore();       // reads the next chunk; false when none was read
+    void fetchAll();
+    int rowCount();         // reads every row first
+
+    int columnCount() const { return int(m_columns.size()); }
+    QStringList columnNames() const { return m_columns; }
+    int columnIndex(const QString &column) const;  // case-insensitive; -1 if absent
+    std::optional<LogicalType> columnType(int column) const;
+    QVariant valueAt(int row, int column) const;   // program value (Money, QDate, bool, ...)
+
+    // ---- current row -------------------------------------------------------
+    int currentRow() const { return m_current; }
+    bool hasCurrent() const { return m_current >= 0 && m_current < m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    // After the last row (or no rows at all).
+    bool isEnd() const { return !hasCurrent(); }
+    QVariant value(const QString &column) const;  // of the current row (or of the row being added)
+    qint64 currentKey() const;                    // the row's key in its table; -1 if none
+
+    bool moveFirst();
+    bool moveLast();
+    bool moveNext();
+    bool movePrevious();
+    bool moveTo(int row);
+
+    // ---- writing -----------------------------------------------------------
+    enum class EditMode { None, Editing, Adding };
+    EditMode editMode() const { return m_editMode; }
+    bool addNew();
+    bool edit();
+    // Gives a column of the row being added or edited a value.  A QString is
+    // converted by the column's logical type with the regional conventions;
+    // when it cannot be, InvalidData is reported and the pending row is given
+    // up, so nothing of it is stored.
+    bool setColumn(const QString &column, const QVariant &value);
+    // Writes the row being added or edited together with changed bound
+    // controls.  After an add, lastInsertKey() holds the new row's key.
+    bool update();
+    void cancelUpdate();
+    bool deleteCurrent();
+    qint64 lastInsertKey() const { return m_lastInsertKey; }
+
+    // Makes the first row whose column equals value current (text compared
+    // without regard to letter case).  Returns false, leaving no current row,
+    // when none matches.
+    bool findFirst(const QString &column, const QVariant &value);
+
+    // Runs a statement that changes many rows (parameters bound).
+    bool execute(const QString &sql, const QVariantList &params = {});
+
+    // ---- bound controls ----------------------------------------------------
+    // QLineEdit, QLabel, QCheckBox, QDateEdit, QComboBox, QPlainTextEdit and
+    // QTextEdit can show a column of the current row; edits of all but labels
+    // are saved with the row.
+    void bindControl(QWidget *control, const QString &column);
+    void unbindControl(QWidget *control);
+    void unbindAll();
+    bool hasBoundChanges() const { return !m_dirtyBindings.isEmpty(); }
+
+    DbError lastError() const { return m_lastError; }
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
+    void rowChanged(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved();
+    void currentChanged(int row);
+    void errorOccurred(const DbError &error);
+
+private:
+    struct Row {
+        qint64 key = -1;
+        QVector<QVariant> values;
+    };
+    struct Binding {
+        QPointer<QWidget> control;
+        QString column;
+    };
+
+    bool fail(const DbError &error);
+    bool clearError();
+    void analyseSource();
+    QString pagedSql() const;
+    bool readChunk(int offset, int limit, QVector<Row> *rows);
+    bool readColumns();
+    bool reloadRow(qint64 key, Row *row);
+    std::optional<LogicalType> typeFor(const QString &name, const QString &originTable, const QString &originColumn) const;
+    bool convert(int column, const QVariant &input, QVariant *output);
+    void fillBoundControls();
+    void setBoundControl(QWidget *control, const QVariant &value);
+    QVariant boundControlValue(QWidget *control) const;
+    void markBindingDirty(QWidget *control);
+    bool saveBoundChanges();
+
+    std::shared_ptr<Database> m_db;
+    QString m_source;
+    QVariantList m_params;
+    bool m_readOnly = false;
+    QHash<QString, LogicalType> m_typeOverrides;
+
+    // Derived from the record source.
+    QString m_selectSql;   // the SELECT as run (with the key column when keyed)
+    QString m_baseTable;
+    bool m_keyed = false;  // rows carry their table key, so writes and chunking work
+
+    QStringList m_columns;
+    QStringList m_originColumns;  // column of m_baseTable each result column shows, or empty
+    QVector<std::optional<LogicalType>> m_types;
+    QVector<Row> m_rows;
+    bool m_complete = true;
+    int m_current = -1;
+
+    EditMode m_editMode = EditMode::None;
+    QVector<QVariant> m_buffer;
+    QSet<int> m_changedColumns;
+    qint64 m_lastInsertKey = -1;
+
+    QVector<Binding> m_bindings;
+    QSet<QWidget *> m_dirtyBindings;
+    bool m_fillingControls = false;
+
+    DbError m_lastError;
+};

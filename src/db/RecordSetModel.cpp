@@ -1,0 +1,158 @@
+#include "db/RecordSetModel.h"
+
+#include "db/Formatting.h"
+#include "db/Money.h"
+#include "db/RecordSet.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTableView>
+
+RecordSetModel::RecordSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void RecordSetModel::setRecordSet(RecordSet *recordSet)
+{
+    beginResetModel();
+    if (m_rs)
+        disconnect(m_rs, nullptr, this, nullptr);
+    m_rs = recordSet;
+    if (m_rs) {
+        connect(m_rs, &RecordSet::aboutToReset, this, [this] { beginResetModel(); });
+        connect(m_rs, &RecordSet::reset, this, [this] { endResetModel(); });
+        connect(m_rs, &RecordSet::rowsAboutToBeAppended, this,
+                [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+        connect(m_rs, &RecordSet::rowsAppended, this, [this] { endInsertRows(); });
+        connect(m_rs, &RecordSet::rowAboutToBeRemoved, this,
+                [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
+        connect(m_rs, &RecordSet::rowRemoved, this, [this] { endRemoveRows(); });
+        connect(m_rs, &RecordSet::rowChanged, this, [this](int row) {
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        });
+    }
+    endResetModel();
+}
+
+void RecordSetModel::setColumns(const QVector<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+int RecordSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_rs ? 0 : m_rs->loadedRowCount();
+}
+
+int RecordSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QString RecordSetModel::text(int row, int column) const
+{
+    if (!m_rs || column < 0 || column >= m_columns.size())
+        return QString();
+    const GridColumn &c = m_columns[column];
+    const QVariant v = m_rs->valueAt(row, m_rs->columnIndex(c.field));
+    return Formatting::format(v, c.format);
+}
+
+QVariant RecordSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_rs)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        const QVariant v = m_rs->valueAt(index.row(), m_rs->columnIndex(m_columns[index.column()].field));
+        const bool numeric = v.metaType() == QMetaType::fromType<Money>() || v.typeId() == QMetaType::Double
+            || v.typeId() == QMetaType::LongLong;
+        return QVariant::fromValue(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return QVariant();
+}
+
+QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool RecordSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rs && !m_rs->isComplete();
+}
+
+void RecordSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid() && m_rs)
+        m_rs->fetchMore();
+}
+
+// ---- GridBinding -------------------------------------------------------------
+
+GridBinding::GridBinding(QTableView *view, RecordSet *recordSet, const QVector<GridColumn> &columns, QObject *parent)
+    : QObject(parent ? parent : view), m_view(view), m_rs(recordSet)
+{
+    m_model = new RecordSetModel(this);
+    m_model->setColumns(columns);
+    m_model->setRecordSet(recordSet);
+    view->setModel(m_model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setSectionsClickable(true);
+
+    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section >= 0 && section < m_model->columns().size())
+            emit headingClicked(m_model->columns()[section].field);
+    });
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_syncing || !m_rs || !current.isValid())
+                    return;
+                if (!m_rs->moveTo(current.row()))
+                    selectCurrent();  // the move was refused; show where the record set stayed
+            });
+    connect(recordSet, &RecordSet::currentChanged, this, [this] { selectCurrent(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectCurrent(); });
+    selectCurrent();
+}
+
+void GridBinding::selectCurrent()
+{
+    if (!m_view || !m_rs)
+        return;
+    m_syncing = true;
+    const int row = m_rs->currentRow();
+    if (m_rs->hasCurrent()) {
+        const QModelIndex idx = m_model->index(row, 0);
+        m_view->selectionModel()->setCurrentIndex(
+            idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        m_view->selectionModel()->clearSelection();
+        m_view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    m_syncing = false;
+}
+
+void fillListFromColumn(QComboBox *list, RecordSet &recordSet, const QString &column)
+{
+    const QString typed = list->currentText();
+    const QSignalBlocker blocker(list);
+    list->clear();
+    const int c = recordSet.columnIndex(column);
+    if (c >= 0) {
+        recordSet.fetchAll();
+        for (int r = 0; r < recordSet.loadedRowCount(); ++r)
+            list->addItem(Formatting::displayText(recordSet.valueAt(r, c)));
+    }
+    if (list->isEditable())
+        list->setEditText(typed);
+    else
+        list->setCurrentIndex(-1);
+}

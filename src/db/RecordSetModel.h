@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <QVector>
+
+class QComboBox;
+class RecordSet;
+
+// One grid column: its heading, the record-set column it shows and its
+// display format ("Currency", "Short Date", "Yes/No", "General Number", a
+// picture such as "0.0", or empty for the value as stored).
+struct GridColumn
+{
+    QString caption;
+    QString field;
+    QString format;
+};
+
+// A table model over a record set.  Rows arrive in chunks as the view
+// scrolls (canFetchMore/fetchMore), so a grid over a large table shows its
+// first screenful at once.
+class RecordSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit RecordSetModel(QObject *parent = nullptr);
+
+    void setRecordSet(RecordSet *recordSet);
+    RecordSet *recordSet() const { return m_rs; }
+    void setColumns(const QVector<GridColumn> &columns);
+    const QVector<GridColumn> &columns() const { return m_columns; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // The text a cell shows, as the grid displays it.
+    QString text(int row, int column) const;
+
+private:
+    QPointer<RecordSet> m_rs;
+    QVector<GridColumn> m_columns;
+};
+
+// Ties a QTableView to a record set: the grid shows the record set through a
+// RecordSetModel, the record set's current row follows the grid's selection
+// (and the selection follows the current row), and a click on a column
+// heading is reported with that column's field.
+class GridBinding : public QObject
+{
+    Q_OBJECT
+
+public:
+    GridBinding(QTableView *view, RecordSet *recordSet, const QVector<GridColumn> &columns, QObject *parent = nullptr);
+
+    RecordSetModel *model() const { return m_model; }
+    QTableView *view() const { return m_view; }
+
+signals:
+    void headingClicked(const QString &field);
+
+private:
+    void selectCurrent();
+
+    QPointer<QTableView> m_view;
+    QPointer<RecordSet> m_rs;
+    RecordSetModel *m_model = nullptr;
+    bool m_syncing = false;
+};
+
+// Fills a drop-down list with the values of one column of a record set (all
+// rows).  An editable list keeps the text the user has typed.
+void fillListFromColumn(QComboBox *list, RecordSet &recordSet, const QString &column);

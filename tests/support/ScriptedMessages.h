@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "app/Messages.h"
+
+#include <QList>
+#include <QStringList>
+
+// Stands in for the user at message boxes and dialogs: records every message
+// shown and answers questions from a script (Yes when the script is empty).
+// Installs itself on construction and restores the real boxes when destroyed.
+class ScriptedMessages : public MessagePresenter, public DialogPresenter
+{
+public:
+    ScriptedMessages();
+    ~ScriptedMessages() override;
+
+    QList<Message> shown;
+    QList<Message::Answer> answers;     // consumed in order by Yes/No questions
+    QStringList filesToOpen;            // consumed by openFile; empty text = cancel
+    QList<OpenFileRequest> openRequests;
+    QList<bool> printerAnswers;         // consumed by choosePrinter (false when empty)
+    int printerRequests = 0;
+
+    Message::Answer present(QWidget *parent, const Message &message) override;
+    QString openFile(QWidget *parent, const OpenFileRequest &request) override;
+    bool choosePrinter(QWidget *parent, QPrinter *printer) override;
+
+    Message last() const { return shown.isEmpty() ? Message() : shown.last(); }
+    void clear() { shown.clear(); }
+};
