@@ -1,0 +1,88 @@
+#include "app/ScreenSupport.h"
+
+#include "app/Messages.h"
+#include "db/Availability.h"
+#include "db/RecordSet.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets)
+{
+    Availability::Result result;
+    {
+        WaitCursor busy;
+        result = Availability::check(recordSets);
+    }
+    if (!result.ok()) {
+        const Availability::Message m = Availability::messageFor(result.error);
+        Messages::inform(screen, m.text, m.title);
+    }
+    return result.db;
+}
+
+void placeNearTopCentre(QWidget *window)
+{
+    QWidget *frame = window;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame = sub;
+    QRect area;
+    if (frame->parentWidget())
+        area = frame->parentWidget()->rect();
+    else if (QScreen *s = frame->screen())
+        area = s->availableGeometry();
+    else
+        return;
+    const int x = area.left() + qMax(0, (area.width() - frame->width()) / 2);
+    frame->move(x, area.top() + qMin(30, qMax(0, area.height() - frame->height())));
+}
+
+void BannerLabel::attach(QLabel *label)
+{
+    if (!label || label->property("tallyvaneBanner").toBool())
+        return;
+    label->setProperty("tallyvaneBanner", true);
+    new BannerLabel(label);
+}
+
+BannerLabel::BannerLabel(QLabel *label) : QObject(label), m_label(label)
+{
+    QFont f = label->font();
+    f.setBold(true);
+    f.setCapitalization(QFont::AllUppercase);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(QStringLiteral("QLabel { color: #00ff00; background-color: #004040; padding: 4px; }"));
+    if (label->parentWidget())
+        label->parentWidget()->installEventFilter(this);
+    stretch();
+}
+
+bool BannerLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_label->parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        stretch();
+    return QObject::eventFilter(watched, event);
+}
+
+void BannerLabel::stretch()
+{
+    if (QWidget *parent = m_label->parentWidget())
+        m_label->setGeometry(0, m_label->y(), parent->width(), m_label->height());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <memory>
+
+class Database;
+class QLabel;
+class QWidget;
+class RecordSet;
+
+// Conventions every screen shares.
+
+// The arrow-with-hourglass pointer for as long as the object lives.
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// The availability check as a screen runs it when it opens: the busy pointer,
+// the master file opened with the password, the record sets pointed at it.
+// On failure the screen's message is shown (the fixed missing-file message,
+// or a clear one for a wrong password, a file that is not a master file or a
+// locked file) and null is returned: the screen must then close.
+std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets);
+
+// Places a top-level or child window horizontally centred in the area that
+// holds it, near the top edge.
+void placeNearTopCentre(QWidget *window);
+
+// Styles a label as the screen banner (bold capitals, bright green on dark
+// teal) and keeps it stretched across its parent's width on every resize.
+class BannerLabel : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void attach(QLabel *label);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit BannerLabel(QLabel *label);
+    void stretch();
+
+    QLabel *m_label;
+};
