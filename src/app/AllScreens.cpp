@@ -1,0 +1,13 @@
+#include "app/ScreenRegistry.h"
+
+// Each subsystem's registration function; add one line per subsystem.
+void registerMasterScreens();
+
+void registerAllScreens()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    registerMasterScreens();
+}

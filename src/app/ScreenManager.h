@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/ScreenRegistry.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+// Keeps one instance of each screen: showing a screen that is open brings it
+// forward; otherwise the registered factory makes it.  Child screens live in
+// the main window's MDI area; a factory may also return a top-level window
+// (the completed tasks log), which is then shown on its own.
+class ScreenManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScreenManager(QMdiArea *area, QObject *parent = nullptr);
+
+    // The manager of the running main window (null before it exists).
+    static ScreenManager *instance();
+
+    // Shows the screen called name; returns it, or null when it did not open.
+    QWidget *show(const QString &name);
+    QWidget *show(const QString &name, const ScreenRegistry::Factory &factory);
+    QWidget *find(const QString &name) const;
+    QMdiArea *area() const { return m_area; }
+
+private:
+    QMdiArea *m_area;
+    QHash<QString, QPointer<QWidget>> m_open;
+};
+
+// Closes a screen, whether it sits in an MDI child window or stands alone.
+void closeScreen(QWidget *screen);

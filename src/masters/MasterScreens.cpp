@@ -1,0 +1,5 @@
+#include "app/ScreenRegistry.h"
+
+void registerMasterScreens()
+{
+}
