@@ -1,0 +1,376 @@
+#include "TestEnvironment.h"
+
+#include "db/Database.h"
+#include "db/Money.h"
+#include "db/RecordSet.h"
+#include "db/RecordSetModel.h"
+#include "db/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+// The bound record set: every operation screens use, on a real master file.
+class TestRecordSet : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::shared_ptr<Database> db;
+
+    int count(const QString &table)
+    {
+        return db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+    }
+    void addEmployee(const QString &name, const QString &type, qlonglong rateUnits)
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES (?, ?, ?)"),
+                         {name, type, QVariant::fromValue(Money::fromUnits(rateUnits))}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        env = std::make_unique<TestEnvironment>();
+    }
+
+    void init()
+    {
+        const QString path = env->makeMasterFile(QStringLiteral("rs.mdb"));
+        DbError error;
+        db = Database::open(path, Settings::databasePassword(), &error);
+        QVERIFY(db);
+        addEmployee(QStringLiteral("Bob"), QStringLiteral("Employee"), 400000);
+        addEmployee(QStringLiteral("Ann"), QStringLiteral("Contractor"), 850000);
+        addEmployee(QStringLiteral("O'Brien"), QStringLiteral("Employee"), 275000);
+    }
+    void cleanup() { db.reset(); }
+
+    void refreshMakesFirstRowCurrent()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Type DESC, Emp_Name"));
+        QVERIFY(rs.refresh());
+        QCOMPARE(rs.currentRow(), 0);
+        QCOMPARE(rs.value(QStringLiteral("Emp_Name")).toString(), QStringLiteral("Bob"));
+        QCOMPARE(rs.value(QStringLiteral("Emp_SRate")).value<Money>(), Money::fromWhole(40));
+        QVERIFY(rs.moveNext());
+        QCOMPARE(rs.value(QStringLiteral("Emp_Name")).toString(), QStringLiteral("O'Brien"));
+        QVERIFY(rs.moveLast());
+        QCOMPARE(rs.value(QStringLiteral("Emp_Name")).toString(), QStringLiteral("Ann"));
+        QVERIFY(rs.moveNext());
+        QVERIFY(rs.isEnd());
+        QVERIFY(rs.moveFirst());
+        QCOMPARE(rs.value(QStringLiteral("Emp_Name")).toString(), QStringLiteral("Bob"));
+
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE Emp_Name = ?"), {QStringLiteral("nobody")});
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.isEnd());
+        QVERIFY(!rs.hasCurrent());
+        QCOMPARE(rs.currentRow(), -1);
+    }
+
+    void addNewSetColumnAndUpdateWritesConvertedValues()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("Employee"));
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.addNew());
+        QVERIFY(rs.setColumn(QStringLiteral("Emp_Name"), QStringLiteral("Cara")));
+        QVERIFY(rs.setColumn(QStringLiteral("Type"), QStringLiteral("Employee")));
+        QVERIFY(rs.setColumn(QStringLiteral("Emp_CRate"), QStringLiteral("25")));
+        QVERIFY(rs.setColumn(QStringLiteral("Emp_Incr"), QStringLiteral("12.5")));
+        QVERIFY(rs.setColumn(QStringLiteral("Emp_SRate"), QStringLiteral("$1,234.50")));
+        QVERIFY(rs.update());
+        QVERIFY(rs.lastInsertKey() > 0);
+        const qint64 units = db->scalar(QStringLiteral("SELECT Emp_SRate FROM Employee WHERE ID = ?"), {rs.lastInsertKey()}).toLongLong();
+        QCOMPARE(units, 12345000LL);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Emp_Incr FROM Employee WHERE ID = ?"), {rs.lastInsertKey()}).toDouble(), 12.5);
+        QCOMPARE(rs.loadedRowCount(), 4);
+    }
+
+    void invalidDataStoresNothingOfTheRow_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters in money") << "Emp_SRate" << "abc";
+        QTest::newRow("letters in a number") << "Emp_Incr" << "ten";
+    }
+    void invalidDataStoresNothingOfTheRow()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("Employee"));
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.addNew());
+        QVERIFY(rs.setColumn(QStringLiteral("Emp_Name"), QStringLiteral("Dora")));
+        QVERIFY(!rs.setColumn(column, text));
+        QCOMPARE(rs.lastError().kind, DbError::InvalidData);
+        QVERIFY(!rs.update());  // the pending row was given up
+        QCOMPARE(count(QStringLiteral("Employee")), 3);
+    }
+
+    void duplicateNameIsReportedAndNothingStored()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("Employee"));
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.addNew());
+        QVERIFY(rs.setColumn(QStringLiteral("Emp_Name"), QStringLiteral("ann")));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.lastError().kind, DbError::DuplicateValue);
+        QCOMPARE(count(QStringLiteral("Employee")), 3);
+    }
+
+    void editThenUpdateAndCancel()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.edit());
+        QVERIFY(rs.setColumn(QStringLiteral("Contact"), QStringLiteral("0400 000 000")));
+        QVERIFY(rs.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Ann'")).toString(), QStringLiteral("0400 000 000"));
+        QCOMPARE(rs.value(QStringLiteral("Contact")).toString(), QStringLiteral("0400 000 000"));
+
+        QVERIFY(rs.edit());
+        QVERIFY(rs.setColumn(QStringLiteral("Contact"), QStringLiteral("changed")));
+        rs.cancelUpdate();
+        QCOMPARE(rs.value(QStringLiteral("Contact")).toString(), QStringLiteral("0400 000 000"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Ann'")).toString(), QStringLiteral("0400 000 000"));
+    }
+
+    void deleteCurrentAndExecute()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.deleteCurrent());
+        QCOMPARE(count(QStringLiteral("Employee")), 2);
+        QCOMPARE(rs.value(QStringLiteral("Emp_Name")).toString(), QStringLiteral("Bob"));
+        QVERIFY(rs.execute(QStringLiteral("DELETE FROM Employee WHERE Type = ?"), {QStringLiteral("Employee")}));
+        QCOMPARE(count(QStringLiteral("Employee")), 0);
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.isEmpty());
+        QVERIFY(!rs.deleteCurrent());
+    }
+
+    void findFirstComparesAsAParameter_data()
+    {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("apostrophe") << "O'Brien" << true;
+        QTest::newRow("other case") << "o'brien" << true;
+        QTest::newRow("quote injection") << "x' OR '1'='1" << false;
+        QTest::newRow("absent") << "Zed" << false;
+    }
+    void findFirstComparesAsAParameter()
+    {
+        QFETCH(QString, wanted);
+        QFETCH(bool, found);
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("Employee"));
+        QVERIFY(rs.refresh());
+        QCOMPARE(rs.findFirst(QStringLiteral("Emp_Name"), wanted), found);
+        QCOMPARE(rs.hasCurrent(), found);
+        if (found)
+            QCOMPARE(rs.value(QStringLiteral("Emp_Name")).toString(), QStringLiteral("O'Brien"));
+    }
+
+    void readOnlyRecordSetsRefuseWrites()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setReadOnly(true);
+        rs.setRecordSource(QStringLiteral("Employee"));
+        QVERIFY(rs.refresh());
+        QVERIFY(!rs.addNew());
+        QVERIFY(!rs.edit());
+        QVERIFY(!rs.deleteCurrent());
+        RecordSet distinct;
+        distinct.setDatabase(db);
+        distinct.setRecordSource(QStringLiteral("SELECT DISTINCT Type FROM Employee ORDER BY Type"));
+        QVERIFY(distinct.refresh());
+        QCOMPARE(distinct.rowCount(), 2);
+        QVERIFY(!distinct.isUpdatable());
+    }
+
+    void boundControlsShowAndSaveTheCurrentRow()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QLineEdit name, rate;
+        QLabel id;
+        QComboBox type;
+        type.addItems({QStringLiteral("Contractor"), QStringLiteral("Employee")});
+        rs.bindControl(&name, QStringLiteral("Emp_Name"));
+        rs.bindControl(&rate, QStringLiteral("Emp_SRate"));
+        rs.bindControl(&id, QStringLiteral("ID"));
+        rs.bindControl(&type, QStringLiteral("Type"));
+        QCOMPARE(name.text(), QStringLiteral("Ann"));
+        QCOMPARE(rate.text(), QStringLiteral("$85.00"));
+        QCOMPARE(type.currentText(), QStringLiteral("Contractor"));
+        QVERIFY(!id.text().isEmpty());
+        QVERIFY(!rs.hasBoundChanges());
+
+        // Leaving a row writes its changed bound values first.
+        rate.setText(QStringLiteral("90"));
+        QVERIFY(rs.hasBoundChanges());
+        QVERIFY(rs.moveNext());
+        QCOMPARE(name.text(), QStringLiteral("Bob"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Emp_SRate FROM Employee WHERE Emp_Name = 'Ann'")).toLongLong(), 900000LL);
+
+        // Explicit edit and update with bound values.
+        QVERIFY(rs.edit());
+        name.setText(QStringLiteral("Robert"));
+        type.setCurrentText(QStringLiteral("Contractor"));
+        QVERIFY(rs.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Type FROM Employee WHERE Emp_Name = 'Robert'")).toString(), QStringLiteral("Contractor"));
+
+        // Letters in a bound money field: nothing of the row is stored.
+        rate.setText(QStringLiteral("lots"));
+        QVERIFY(!rs.moveNext());
+        QCOMPARE(rs.lastError().kind, DbError::InvalidData);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Emp_SRate FROM Employee WHERE Emp_Name = 'Robert'")).toLongLong(), 400000LL);
+
+        // Unbound controls keep their text and are not written.
+        rs.unbindAll();
+        name.setText(QStringLiteral("not saved"));
+        QVERIFY(rs.moveFirst());
+        QCOMPARE(name.text(), QStringLiteral("not saved"));
+    }
+
+    void boundCheckBoxAndDate()
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Complete, Invoice_Date) VALUES ('P', 0, NULL)")));
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("Job"));
+        QVERIFY(rs.refresh());
+        QCheckBox complete;
+        QDateEdit invoiced;
+        invoiced.setMinimumDate(QDate(1900, 1, 1));
+        invoiced.setSpecialValueText(QStringLiteral(" "));
+        rs.bindControl(&complete, QStringLiteral("Job_Complete"));
+        rs.bindControl(&invoiced, QStringLiteral("Invoice_Date"));
+        QVERIFY(!complete.isChecked());
+        QCOMPARE(invoiced.date(), invoiced.minimumDate());  // empty date shows the empty state
+        complete.setChecked(true);
+        QVERIFY(rs.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Job_Complete FROM Job")).toInt(), 1);
+        QVERIFY(db->scalar(QStringLiteral("SELECT Invoice_Date FROM Job")).isNull());
+        invoiced.setDate(QDate(2026, 12, 15));
+        QVERIFY(rs.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Invoice_Date FROM Job")).toString(), QStringLiteral("2026-12-15"));
+    }
+
+    void largeListsLoadInChunksWithoutRepeats()
+    {
+        QVERIFY(db->begin());
+        for (int i = 0; i < 1000; ++i)
+            db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Employee, S_Date, Hours) VALUES (1, ?, ?, 1)"),
+                     {QStringLiteral("W%1").arg(i % 3), QDate(2026, 1, 1 + i % 5)});
+        QVERIFY(db->commit());
+        RecordSet rs;
+        rs.setDatabase(db);
+        // Many rows tie on the order; every chunk must continue where the last stopped.
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Job_Log ORDER BY S_Date"));
+        QVERIFY(rs.refresh());
+        QCOMPARE(rs.loadedRowCount(), RecordSet::ChunkSize);
+        QVERIFY(!rs.isComplete());
+        QVERIFY(!db->inTransaction());  // nothing held open between calls
+        rs.fetchAll();
+        QCOMPARE(rs.loadedRowCount(), 1000);
+        QSet<qlonglong> ids;
+        QDate previous;
+        const int idColumn = rs.columnIndex(QStringLiteral("Task_ID"));
+        const int dateColumn = rs.columnIndex(QStringLiteral("S_Date"));
+        for (int r = 0; r < rs.loadedRowCount(); ++r) {
+            ids.insert(rs.valueAt(r, idColumn).toLongLong());
+            const QDate d = rs.valueAt(r, dateColumn).toDate();
+            QVERIFY(!previous.isValid() || previous <= d);
+            previous = d;
+        }
+        QCOMPARE(ids.size(), 1000);
+        // Another connection can write while the list is open.
+        DbError error;
+        auto other = Database::open(db->path(), Settings::databasePassword(), &error);
+        QVERIFY(other->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = 1")));
+    }
+
+    void gridModelShowsFormatsAndFollowsSelection()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QTableView view;
+        GridBinding grid(&view, &rs, {{QStringLiteral("Name"), QStringLiteral("Emp_Name"), QString()},
+                                      {QStringLiteral("Charge Rate"), QStringLiteral("Emp_SRate"), QStringLiteral("Currency")}});
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Charge Rate"));
+        QCOMPARE(grid.model()->text(0, 1), QStringLiteral("$85.00"));
+        QCOMPARE(grid.model()->text(2, 1), QStringLiteral("$27.50"));
+
+        view.selectRow(2);
+        QCOMPARE(rs.currentRow(), 2);
+        QCOMPARE(rs.value(QStringLiteral("Emp_Name")).toString(), QStringLiteral("O'Brien"));
+        rs.moveFirst();
+        QCOMPARE(view.currentIndex().row(), 0);
+
+        QSignalSpy heading(&grid, &GridBinding::headingClicked);
+        emit view.horizontalHeader()->sectionClicked(1);
+        QCOMPARE(heading.count(), 1);
+        QCOMPARE(heading.first().first().toString(), QStringLiteral("Emp_SRate"));
+
+        // A new row shows in the grid; a deleted one goes.
+        QVERIFY(rs.addNew());
+        QVERIFY(rs.setColumn(QStringLiteral("Emp_Name"), QStringLiteral("Zoe")));
+        QVERIFY(rs.update());
+        QCOMPARE(grid.model()->rowCount(), 4);
+        QVERIFY(rs.deleteCurrent());
+        QCOMPARE(grid.model()->rowCount(), 3);
+    }
+
+    void dropDownFilledFromOneColumn()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT Emp_Name FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QComboBox list;
+        list.setEditable(true);
+        list.setEditText(QStringLiteral("typed"));
+        fillListFromColumn(&list, rs, QStringLiteral("Emp_Name"));
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.itemText(2), QStringLiteral("O'Brien"));
+        QCOMPARE(list.currentText(), QStringLiteral("typed"));
+    }
+
+    void noDatabaseIsFileNotFound()
+    {
+        RecordSet rs;
+        rs.setRecordSource(QStringLiteral("Employee"));
+        QVERIFY(!rs.refresh());
+        QCOMPARE(rs.lastError().kind, DbError::FileNotFound);
+    }
+};
+
+QTEST_MAIN(TestRecordSet)
+#include "tst_recordset.moc"
