@@ -1,8 +1,6 @@
-#include <QApplication>
+#include "app/Module1.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tallyvane"));
-    return 0;
+    return Module1::main(argc, argv);
 }

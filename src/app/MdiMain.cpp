@@ -1,0 +1,362 @@
+#include "app/MdiMain.h"
+
+#include "app/Dialogs.h"
+#include "app/FrmAbout.h"
+#include "app/FrmTip.h"
+#include "app/HelpWindow.h"
+#include "app/LogSheet.h"
+#include "app/Messages.h"
+#include "app/ProgramFolder.h"
+#include "app/ScreenManager.h"
+#include "db/Availability.h"
+#include "db/Settings.h"
+#include "ui_MdiMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+std::function<void()> g_endProgram;
+
+void endProgram()
+{
+    if (g_endProgram)
+        g_endProgram();
+    else
+        QCoreApplication::exit(0);
+}
+
+enum class LocationTest { FileThere, NoFile, BadName };
+
+// Whether a file exists at the location.  A location that cannot even be
+// looked at (a name too long for the file system, a folder we may not
+// search, a link loop) is a bad file name rather than a missing file.
+LocationTest testLocation(const QString &location)
+{
+    if (location.isEmpty())
+        return LocationTest::NoFile;
+    if (location.contains(QChar(0)))
+        return LocationTest::BadName;
+    const QByteArray native = QFile::encodeName(location);
+    struct stat info;
+    if (::stat(native.constData(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? LocationTest::NoFile : LocationTest::FileThere;
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return LocationTest::NoFile;
+    default:
+        return LocationTest::BadName;
+    }
+}
+
+} // namespace
+
+MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MdiMain>())
+{
+    ProgramFolder::loadResources();
+    ui->setupUi(this);
+    m_screens = new ScreenManager(ui->mdiArea, this);
+    load();
+}
+
+MdiMain::~MdiMain() = default;
+
+QMdiArea *MdiMain::mdiArea() const
+{
+    return ui->mdiArea;
+}
+
+QString MdiMain::titleForLocation(const QString &location)
+{
+    return QStringLiteral("Tallyvane - ") + location;
+}
+
+void MdiMain::setEndProgramHandler(std::function<void()> handler)
+{
+    g_endProgram = std::move(handler);
+}
+
+void MdiMain::load()
+{
+    switch (testLocation(Settings::location())) {
+    case LocationTest::NoFile:
+        Messages::inform(nullptr, Availability::mainWindowMissingFileText(),
+                         Availability::missingFileTitle() + QLatin1Char('.'));
+        showLocationInTitle();
+        break;
+    case LocationTest::BadName:
+        // Same text, the title without the full stop; the window keeps its
+        // plain "Tallyvane" caption.
+        Messages::inform(nullptr, Availability::mainWindowMissingFileText(), Availability::missingFileTitle());
+        break;
+    case LocationTest::FileThere:
+        showLocationInTitle();
+        break;
+    }
+}
+
+void MdiMain::showLocationInTitle()
+{
+    setWindowTitle(titleForLocation(Settings::location()));
+}
+
+// Menu items and buttons that open a screen ignore whatever goes wrong while
+// it opens: the click then simply does nothing.
+QWidget *MdiMain::openScreen(const QString &name)
+{
+    try {
+        return m_screens->show(name);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void MdiMain::closeEvent(QCloseEvent *event)
+{
+    // The program ends at once, whatever is open, without questions: child
+    // windows are not asked to close, they go with the main window.
+    event->accept();
+    endProgram();
+}
+
+FrmTip *MdiMain::showTipOfTheDay()
+{
+    if (!m_tip)
+        m_tip = new FrmTip(this);
+    m_tip->show();
+    m_tip->raise();
+    m_tip->activateWindow();
+    return m_tip;
+}
+
+FrmAbout *MdiMain::showAbout()
+{
+    if (!m_about)
+        m_about = new FrmAbout(this);
+    m_about->showFull();
+    return m_about;
+}
+
+HelpWindow *MdiMain::showHelp()
+{
+    // The program's folder becomes the current folder; File > Open then
+    // starts there too.
+    QDir::setCurrent(ProgramFolder::path());
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->showDefaultTopic();
+    return m_help;
+}
+
+// File menu
+
+void MdiMain::on_mnuFileOp_triggered()
+{
+    OpenFileRequest request;
+    request.title = QStringLiteral("Open a Project Master File");
+    request.folder = QDir::currentPath();
+    request.filter = QStringLiteral("(*.mdb)");
+    const QString chosen = Dialogs::openFile(this, request);
+    if (!chosen.isEmpty())
+        Settings::setLocation(QFileInfo(chosen).absoluteFilePath());
+    showLocationInTitle();
+}
+
+void MdiMain::on_mnuFileNew_triggered()
+{
+    openScreen(QStringLiteral("frmNewMast"));
+}
+
+void MdiMain::on_mnuFileOv_triggered()
+{
+    openScreen(QStringLiteral("frmOview"));
+}
+
+void MdiMain::on_mnuFileNewPro_triggered()
+{
+    openScreen(QStringLiteral("frmJobCard"));
+}
+
+void MdiMain::on_mnuFileEx_triggered()
+{
+    close();
+}
+
+// Log menu
+
+void MdiMain::on_mnuLogEnt_triggered()
+{
+    openScreen(QStringLiteral("frmLEntry"));
+}
+
+void MdiMain::on_mnuLogVw_triggered()
+{
+    openScreen(QStringLiteral("frmJLog"));
+}
+
+void MdiMain::on_mnuLogUT_triggered()
+{
+    openScreen(QStringLiteral("frmUTasks"));
+}
+
+// Maintain menu
+
+void MdiMain::on_mnuMaintClnt_triggered()
+{
+    // The clients screen always comes up in its normal size.
+    if (QWidget *screen = openScreen(QStringLiteral("frmClnt"))) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget()))
+            sub->showNormal();
+        else
+            screen->showNormal();
+    }
+}
+
+void MdiMain::on_mnuMaintEmp_triggered()
+{
+    openScreen(QStringLiteral("frmEmp"));
+}
+
+void MdiMain::on_mnuMainMat_triggered()
+{
+    openScreen(QStringLiteral("frmMat"));
+}
+
+void MdiMain::on_mnuMaintPro_triggered()
+{
+    openScreen(QStringLiteral("frmJobList"));
+}
+
+void MdiMain::on_mnuMaintST_triggered()
+{
+    openScreen(QStringLiteral("frmSTask"));
+}
+
+// Reports menu
+
+void MdiMain::on_mnuRepMod_triggered()
+{
+    openScreen(QStringLiteral("frmReport"));
+}
+
+void MdiMain::on_mnuRepLog_triggered()
+{
+    printOutOfOfficeLogSheet(this);
+}
+
+// Window menu: the open child windows, the active one checked.
+
+void MdiMain::on_mnuWind_aboutToShow()
+{
+    ui->mnuWind->clear();
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    int number = 0;
+    for (QMdiSubWindow *window : windows) {
+        ++number;
+        QString caption = window->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
+                                         : QStringLiteral("%1 %2").arg(number).arg(caption);
+        QAction *item = ui->mnuWind->addAction(text);
+        item->setCheckable(true);
+        item->setChecked(window == ui->mdiArea->activeSubWindow());
+        QPointer<QMdiSubWindow> target(window);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            ui->mdiArea->setActiveSubWindow(target);
+        });
+    }
+}
+
+// Help menu
+
+void MdiMain::on_mnuHelpTop_triggered()
+{
+    showHelp();
+}
+
+void MdiMain::on_mnuhelptip_triggered()
+{
+    // Opening the tips from the menu turns the tip at start-up off; the user
+    // can tick the box again.
+    showTipOfTheDay()->setShowAtStartup(false);
+}
+
+void MdiMain::on_mnuHelpAb_triggered()
+{
+    showAbout();
+}
+
+// Toolbar: each button does what its menu item does.
+
+void MdiMain::on_fbttnCls_clicked()
+{
+    ui->mnuFileEx->trigger();
+}
+
+void MdiMain::on_fbtnOv_clicked()
+{
+    ui->mnuFileOv->trigger();
+}
+
+void MdiMain::on_fbtnJobs_clicked()
+{
+    ui->mnuFileNewPro->trigger();
+}
+
+void MdiMain::on_fbtnJobList_clicked()
+{
+    ui->mnuMaintPro->trigger();
+}
+
+void MdiMain::on_fbtnEntry_clicked()
+{
+    ui->mnuLogEnt->trigger();
+}
+
+void MdiMain::on_fbtnJLog_clicked()
+{
+    ui->mnuLogVw->trigger();
+}
+
+void MdiMain::on_fbtnEmp_clicked()
+{
+    ui->mnuMaintEmp->trigger();
+}
+
+void MdiMain::on_FlatMat_clicked()
+{
+    ui->mnuMainMat->trigger();
+}
+
+void MdiMain::on_fbtnClients_clicked()
+{
+    ui->mnuMaintClnt->trigger();
+}
+
+void MdiMain::on_fbtnReports_clicked()
+{
+    ui->mnuRepMod->trigger();
+}
+
+void MdiMain::on_fbtnMLog_clicked()
+{
+    ui->mnuRepLog->trigger();
+}
+
+void MdiMain::on_fbtnHelp_clicked()
+{
+    ui->mnuHelpTop->trigger();
+}

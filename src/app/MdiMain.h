@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/FrmAbout.h"
+#include "app/FrmTip.h"
+#include "app/HelpWindow.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QMdiArea;
+class ScreenManager;
+
+namespace Ui {
+class MdiMain;
+}
+
+// The main window: a frame holding every other screen as a child window,
+// with the menu bar and the toolbar from which they are opened.  Its title
+// shows the master project file in use.  Closing it ends the program.
+class MdiMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Loading checks the location setting (with its message when no file is
+    // there) and sets the title.
+    explicit MdiMain(QWidget *parent = nullptr);
+    ~MdiMain() override;
+
+    ScreenManager *screens() const { return m_screens; }
+    QMdiArea *mdiArea() const;
+
+    // The single Tip of the Day window, opened or brought forward.
+    FrmTip *showTipOfTheDay();
+    FrmTip *tipWindow() const { return m_tip; }
+    // The About box at its full height, opened or brought forward.
+    FrmAbout *showAbout();
+    FrmAbout *aboutWindow() const { return m_about; }
+    // The help window at its first topic; the program's folder becomes the
+    // current folder first.
+    HelpWindow *showHelp();
+    HelpWindow *helpWindow() const { return m_help; }
+
+    // "Tallyvane - " and the location as the store holds it now.
+    static QString titleForLocation(const QString &location);
+
+    // What ending the program does: by default the event loop stops at once.
+    // Tests put their own handler here; null restores the default.
+    static void setEndProgramHandler(std::function<void()> handler);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_mnuFileOp_triggered();
+    void on_mnuFileNew_triggered();
+    void on_mnuFileOv_triggered();
+    void on_mnuFileNewPro_triggered();
+    void on_mnuFileEx_triggered();
+    void on_mnuLogEnt_triggered();
+    void on_mnuLogVw_triggered();
+    void on_mnuLogUT_triggered();
+    void on_mnuMaintClnt_triggered();
+    void on_mnuMaintEmp_triggered();
+    void on_mnuMainMat_triggered();
+    void on_mnuMaintPro_triggered();
+    void on_mnuMaintST_triggered();
+    void on_mnuRepMod_triggered();
+    void on_mnuRepLog_triggered();
+    void on_mnuWind_aboutToShow();
+    void on_mnuHelpTop_triggered();
+    void on_mnuhelptip_triggered();
+    void on_mnuHelpAb_triggered();
+
+    void on_fbttnCls_clicked();
+    void on_fbtnOv_clicked();
+    void on_fbtnJobs_clicked();
+    void on_fbtnJobList_clicked();
+    void on_fbtnEntry_clicked();
+    void on_fbtnJLog_clicked();
+    void on_fbtnEmp_clicked();
+    void on_FlatMat_clicked();
+    void on_fbtnClients_clicked();
+    void on_fbtnReports_clicked();
+    void on_fbtnMLog_clicked();
+    void on_fbtnHelp_clicked();
+
+private:
+    void load();
+    void showLocationInTitle();
+    QWidget *openScreen(const QString &name);
+
+    std::unique_ptr<Ui::MdiMain> ui;
+    ScreenManager *m_screens = nullptr;
+    QPointer<FrmTip> m_tip;
+    QPointer<FrmAbout> m_about;
+    QPointer<HelpWindow> m_help;
+};

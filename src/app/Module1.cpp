@@ -1,0 +1,54 @@
+#include "app/Module1.h"
+
+#include "app/FrmAbout.h"
+#include "app/MdiMain.h"
+#include "app/ProgramFolder.h"
+#include "app/ScreenRegistry.h"
+#include "db/Settings.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace Module1 {
+
+MdiMain *startUp()
+{
+    // The splash: the About window, named after the product, upper part only,
+    // painted before the main window starts loading.
+    auto *splash = new FrmAbout;
+    splash->setWindowTitle(FrmAbout::productName());
+    splash->showShort();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    auto *main = new MdiMain;
+    main->showMaximized();
+
+    if (Settings::showTipsAtStartup())
+        main->showTipOfTheDay();
+
+    splash->close();
+    return main;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // The executable's name: the application under which the tips setting is
+    // stored.
+    QApplication::setApplicationName(QStringLiteral("tallyvane"));
+    QApplication::setOrganizationName(QString());
+    ProgramFolder::loadResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tallyvane.png")));
+    // The main window's Exit ends the program even when the tip or About
+    // window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    registerAllScreens();
+    MdiMain *mainWindow = startUp();
+    const int code = QApplication::exec();
+    delete mainWindow;
+    return code;
+}
+
+} // namespace Module1
