@@ -315,6 +315,34 @@ private slots:
         QVERIFY(other->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = 1")));
     }
 
+    void otherUsersChangesBetweenChunksNeverRepeatRows()
+    {
+        QVERIFY(db->begin());
+        for (int i = 0; i < 600; ++i)
+            db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Hours) VALUES (1, ?)"), {i % 7});
+        QVERIFY(db->commit());
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Job_Log ORDER BY Hours DESC"));
+        QVERIFY(rs.refresh());
+        // Here a row is added; elsewhere a row not yet shown is deleted and one added.
+        QVERIFY(rs.addNew());
+        QVERIFY(rs.setColumn(QStringLiteral("Hours"), QStringLiteral("0")));
+        QVERIFY(rs.update());
+        DbError error;
+        auto other = Database::open(db->path(), Settings::databasePassword(), &error);
+        const qlonglong lastShown = rs.valueAt(RecordSet::ChunkSize - 1, rs.columnIndex(QStringLiteral("Task_ID"))).toLongLong();
+        QVERIFY(other->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = (SELECT Task_ID FROM Job_Log WHERE Hours = 0 AND Task_ID <> ? ORDER BY Task_ID LIMIT 1)"), {rs.lastInsertKey()}));
+        QVERIFY(other->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Hours) VALUES (2, 3)")));
+        rs.fetchAll();
+        QSet<qlonglong> ids;
+        for (int r = 0; r < rs.loadedRowCount(); ++r)
+            ids.insert(rs.valueAt(r, rs.columnIndex(QStringLiteral("Task_ID"))).toLongLong());
+        QCOMPARE(ids.size(), rs.loadedRowCount());
+        QVERIFY(ids.contains(lastShown));
+        QCOMPARE(rs.loadedRowCount(), 601);  // 600 + ours + theirs - theirs deleted
+    }
+
     void gridModelShowsFormatsAndFollowsSelection()
     {
         RecordSet rs;

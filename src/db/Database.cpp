@@ -120,7 +120,9 @@ std::shared_ptr<Database> Database::open(const QString &path, const QString &pas
         return fail(schemaError.kind == DbError::Locked ? DbError::Locked : DbError::NotMasterFile, schemaError.detail);
     // A rollback journal, not WAL: WAL needs shared memory that network
     // shares do not provide.
-    db->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // Decrypting a page costs far more than reading it; keep up to 32 MB of
+    // decrypted pages so that scrolling a long list reads each page once.
+    db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
     if (error)
         *error = DbError();
     return db;

@@ -81,10 +81,14 @@ void RecordSet::analyseSource()
     const QString source = stripTrailingSemicolons(m_source);
     m_baseTable.clear();
     m_keyed = false;
+    m_orderedKeys.clear();
+    m_haveOrderedKeys = false;
     if (isPlainIdentifier(source)) {
         m_baseTable = source;
         m_keyed = true;
+        m_selectList = QStringLiteral("*");
         m_selectSql = QStringLiteral("SELECT %1.rowid AS %2, * FROM %1").arg(quoted(source), kKeyColumn);
+        m_keysSql = QStringLiteral("SELECT %1.rowid AS %2 FROM %1").arg(quoted(source), kKeyColumn);
         return;
     }
     m_selectSql = source;
@@ -101,17 +105,23 @@ void RecordSet::analyseSource()
     m_baseTable = match.captured(2);
     m_keyed = true;
     const int listStart = int(match.capturedStart(1));
+    const int listEnd = int(match.capturedEnd(1));
+    m_selectList = match.captured(1);
     m_selectSql = QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoted(m_baseTable), kKeyColumn) + source.mid(listStart);
+    m_keysSql = QStringLiteral("SELECT %1.rowid AS %2").arg(quoted(m_baseTable), kKeyColumn) + source.mid(listEnd);
 }
 
 // The SELECT of one chunk.  The key is the last sort key so that rows that
 // tie on the source's own order come in the same order in every chunk.
-QString RecordSet::pagedSql() const
+static QString withKeyOrder(const QString &sql)
 {
     static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
-    QString sql = m_selectSql;
-    sql += orderBy.match(sql).hasMatch() ? QStringLiteral(", ") + kKeyColumn : QStringLiteral(" ORDER BY ") + kKeyColumn;
-    return sql + QStringLiteral(" LIMIT ? OFFSET ?");
+    return sql + (orderBy.match(sql).hasMatch() ? QStringLiteral(", ") + kKeyColumn : QStringLiteral(" ORDER BY ") + kKeyColumn);
+}
+
+QString RecordSet::pagedSql() const
+{
+    return withKeyOrder(m_selectSql) + QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
 std::optional<LogicalType> RecordSet::typeFor(const QString &name, const QString &originTable,
@@ -141,19 +151,8 @@ bool RecordSet::readChunk(int offset, int limit, QVector<Row> *rows)
         return fail(error);
 
     const int first = m_keyed ? 1 : 0;
-    if (offset == 0) {
-        m_columns.clear();
-        m_originColumns.clear();
-        m_types.clear();
-        for (int i = first; i < st.columnCount(); ++i) {
-            const QString name = st.columnName(i);
-            const QString table = st.originTable(i);
-            const QString origin = st.originColumn(i);
-            m_columns << name;
-            m_originColumns << (table.compare(m_baseTable, Qt::CaseInsensitive) == 0 ? origin : QString());
-            m_types << typeFor(name, table, origin);
-        }
-    }
+    if (offset == 0)
+        readColumnInfo(st, first);
     while (st.next(&error)) {
         Row row;
         row.key = m_keyed ? st.raw(0).toLongLong() : -1;
@@ -164,6 +163,81 @@ bool RecordSet::readChunk(int offset, int limit, QVector<Row> *rows)
     }
     if (error)
         return fail(error);
+    return true;
+}
+
+void RecordSet::readColumnInfo(Statement &st, int first)
+{
+    m_columns.clear();
+    m_originColumns.clear();
+    m_types.clear();
+    for (int i = first; i < st.columnCount(); ++i) {
+        const QString name = st.columnName(i);
+        const QString table = st.originTable(i);
+        const QString origin = st.originColumn(i);
+        m_columns << name;
+        m_originColumns << (table.compare(m_baseTable, Qt::CaseInsensitive) == 0 ? origin : QString());
+        m_types << typeFor(name, table, origin);
+    }
+}
+
+// Reading every later chunk with OFFSET would make the source run again for
+// each chunk (a full sort each time for an unindexed order).  Instead the
+// keys of all rows are read once, in order, and each further chunk is read by
+// its keys.
+bool RecordSet::readOrderedKeys()
+{
+    DbError error;
+    Statement st(*m_db, withKeyOrder(m_keysSql), &error);
+    if (!st.isValid() || !st.bind(m_params, &error))
+        return fail(error);
+    m_orderedKeys.clear();
+    while (st.next(&error))
+        m_orderedKeys.append(st.raw(0).toLongLong());
+    if (error)
+        return fail(error);
+    m_haveOrderedKeys = true;
+    // Continue after the last row already read, wherever it now stands.
+    m_keyCursor = m_orderedKeys.size() > 0 ? qMin(qsizetype(m_rows.size()), m_orderedKeys.size()) : 0;
+    if (m_lastQueriedKey >= 0) {
+        const qsizetype at = m_orderedKeys.indexOf(m_lastQueriedKey);
+        if (at >= 0)
+            m_keyCursor = at + 1;
+    }
+    return true;
+}
+
+bool RecordSet::readRowsByKey(const QVector<qint64> &keys, QVector<Row> *rows)
+{
+    if (keys.isEmpty())
+        return true;
+    DbError error;
+    const QString sql = QStringLiteral("SELECT %1.rowid AS %2, %3 FROM %1 WHERE %1.rowid IN (%4)")
+                            .arg(quoted(m_baseTable), kKeyColumn, m_selectList,
+                                 QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    Statement st(*m_db, sql, &error);
+    QVariantList params;
+    for (qint64 k : keys)
+        params << k;
+    if (!st.isValid() || !st.bind(params, &error))
+        return fail(error);
+    QHash<qint64, Row> found;
+    while (st.next(&error)) {
+        Row row;
+        row.key = st.raw(0).toLongLong();
+        row.values.reserve(m_columns.size());
+        for (int i = 1; i < st.columnCount(); ++i)
+            row.values << Database::fromStorage(st.raw(i), m_types.value(i - 1));
+        found.insert(row.key, std::move(row));
+    }
+    if (error)
+        return fail(error);
+    // Keep the source's order; rows deleted meanwhile by another user are skipped.
+    for (qint64 k : keys) {
+        auto it = found.find(k);
+        if (it != found.end())
+            rows->append(std::move(*it));
+    }
     return true;
 }
 
@@ -180,8 +254,14 @@ bool RecordSet::refresh()
     analyseSource();
     QVector<Row> rows;
     const bool ok = readChunk(0, m_keyed ? ChunkSize : -1, &rows);
+    m_loadedKeys.clear();
+    m_lastQueriedKey = -1;
     if (ok) {
         m_complete = !m_keyed || rows.size() < ChunkSize;
+        for (const Row &r : std::as_const(rows))
+            m_loadedKeys.insert(r.key);
+        if (!rows.isEmpty())
+            m_lastQueriedKey = rows.last().key;
         m_rows = std::move(rows);
         m_current = m_rows.isEmpty() ? -1 : 0;
     }
@@ -195,23 +275,32 @@ bool RecordSet::fetchMore()
 {
     if (m_complete)
         return false;
-    QVector<Row> rows;
-    if (!readChunk(int(m_rows.size()), ChunkSize, &rows)) {
+    if (!m_db) {
+        m_complete = true;
+        return fail(DbError(DbError::FileNotFound));
+    }
+    if (!m_haveOrderedKeys && !readOrderedKeys()) {
         m_complete = true;
         return false;
     }
-    m_complete = rows.size() < ChunkSize;
-    // Another user may have added or removed rows since the last chunk;
-    // never show a row twice.
-    QSet<qint64> known;
-    if (!rows.isEmpty()) {
-        for (const Row &r : std::as_const(m_rows))
-            known.insert(r.key);
+    const QVector<qint64> keys = m_orderedKeys.mid(m_keyCursor, LaterChunkSize);
+    m_keyCursor += keys.size();
+    QVector<Row> rows;
+    if (!readRowsByKey(keys, &rows)) {
+        m_complete = true;
+        return false;
     }
+    m_complete = m_keyCursor >= m_orderedKeys.size();
+    if (!rows.isEmpty())
+        m_lastQueriedKey = rows.last().key;
+    // A row added here since the first chunk is already shown; never show a
+    // row twice.
     QVector<Row> fresh;
     for (Row &r : rows) {
-        if (!known.contains(r.key))
+        if (!m_loadedKeys.contains(r.key)) {
+            m_loadedKeys.insert(r.key);
             fresh.append(std::move(r));
+        }
     }
     if (fresh.isEmpty())
         return !m_complete;
@@ -507,6 +596,7 @@ bool RecordSet::update()
         m_changedColumns.clear();
         const int at = int(m_rows.size());
         emit rowsAboutToBeAppended(at, at);
+        m_loadedKeys.insert(row.key);
         m_rows.append(row);
         emit rowsAppended();
         if (!hasCurrent()) {
@@ -562,6 +652,7 @@ bool RecordSet::deleteCurrent()
     if (!m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_baseTable)), {m_rows[at].key}, &error))
         return fail(error);
     emit rowAboutToBeRemoved(at);
+    m_loadedKeys.remove(m_rows[at].key);
     m_rows.remove(at);
     emit rowRemoved();
     m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);

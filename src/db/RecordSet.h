@@ -30,7 +30,8 @@ class RecordSet : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int ChunkSize = 256;
+    static constexpr int ChunkSize = 256;       // rows of the first read
+    static constexpr int LaterChunkSize = 512;  // rows of each further read (bound as parameters, at most 999)
 
     explicit RecordSet(QObject *parent = nullptr);
     ~RecordSet() override;
@@ -143,6 +144,9 @@ private:
     void analyseSource();
     QString pagedSql() const;
     bool readChunk(int offset, int limit, QVector<Row> *rows);
+    bool readOrderedKeys();
+    bool readRowsByKey(const QVector<qint64> &keys, QVector<Row> *rows);
+    void readColumnInfo(Statement &st, int first);
     bool readColumns();
     bool reloadRow(qint64 key, Row *row);
     std::optional<LogicalType> typeFor(const QString &name, const QString &originTable, const QString &originColumn) const;
@@ -161,6 +165,13 @@ private:
 
     // Derived from the record source.
     QString m_selectSql;   // the SELECT as run (with the key column when keyed)
+    QString m_keysSql;     // the same rows' keys only, in the same order
+    QString m_selectList;  // the source's column list
+    QVector<qint64> m_orderedKeys;  // every key in order, read when the second chunk is wanted
+    bool m_haveOrderedKeys = false;
+    qsizetype m_keyCursor = 0;      // next position in m_orderedKeys
+    qint64 m_lastQueriedKey = -1;   // last row read from the source (not added here)
+    QSet<qint64> m_loadedKeys;
     QString m_baseTable;
     bool m_keyed = false;  // rows carry their table key, so writes and chunking work
 
