@@ -1,0 +1,578 @@
+#include "ScriptedMessages.h"
+#include "TestEnvironment.h"
+
+#include "app/FrmAbout.h"
+#include "app/FrmTip.h"
+#include "app/HelpWindow.h"
+#include "app/MdiMain.h"
+#include "app/ProgramFolder.h"
+#include "app/ScreenManager.h"
+#include "app/ScreenRegistry.h"
+#include "db/Settings.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+
+const QString kMissingText = QStringLiteral(
+    "The Database file is not available or your network connection may be broken! "
+    "Use the File Open tool to locate the Database and connect.");
+
+// A stand-in screen that would ask before closing, to show that ending the
+// program does not ask it.
+class AskingScreen : public QWidget
+{
+public:
+    explicit AskingScreen(const QString &title) { setWindowTitle(title); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (Messages::ask(this, QStringLiteral("Save changes?"), QStringLiteral("Question")))
+            event->accept();
+        else
+            event->ignore();
+    }
+};
+
+int g_made = 0;
+
+void registerStandIns()
+{
+    const QStringList names = {"frmNewMast", "frmOview", "frmJobCard", "frmLEntry", "frmJLog", "frmClnt",
+                               "frmEmp", "frmMat", "frmJobList", "frmSTask", "frmReport"};
+    for (const QString &name : names) {
+        ScreenRegistry::add(name, [name] {
+            ++g_made;
+            auto *screen = new AskingScreen(name);
+            screen->setObjectName(name);
+            return screen;
+        });
+    }
+    // A screen whose opening fails with an exception: the click is ignored.
+    ScreenRegistry::add(QStringLiteral("frmUTasks"), []() -> QWidget * { throw std::runtime_error("cannot open"); });
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<ScriptedMessages> user;
+    QString programFolder;
+    int ended = 0;
+
+    std::unique_ptr<MdiMain> openMain()
+    {
+        auto w = std::make_unique<MdiMain>();
+        w->show();
+        return w;
+    }
+
+    template<typename T>
+    static T *child(QObject *parent, const char *name)
+    {
+        T *found = parent->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qWarning("no child %s", name);
+        return found;
+    }
+
+private slots:
+    void initTestCase() { registerStandIns(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        user = std::make_unique<ScriptedMessages>();
+        programFolder = QFileInfo(env->scratchPath(QStringLiteral("program/x"))).absolutePath();
+        QDir().mkpath(programFolder);
+        ProgramFolder::setPath(programFolder);
+        ended = 0;
+        MdiMain::setEndProgramHandler([this] { ++ended; });
+    }
+
+    void cleanup()
+    {
+        MdiMain::setEndProgramHandler(nullptr);
+        ProgramFolder::setPath(QString());
+        QDir::setCurrent(QDir::tempPath());
+        user.reset();
+        env.reset();
+    }
+
+    // Loading: the location check, its two messages and the title.
+    void load_data()
+    {
+        QTest::addColumn<QString>("location");  // "none", "file", "deleted", "folder", "badname"
+        QTest::addColumn<QString>("messageTitle");  // empty: no message
+        QTest::addColumn<bool>("titleHasPath");
+
+        QTest::newRow("no settings at all") << "none" << " Unable to find Database File." << true;
+        QTest::newRow("file there") << "file" << "" << true;
+        QTest::newRow("file deleted since") << "deleted" << " Unable to find Database File." << true;
+        QTest::newRow("a folder, not a file") << "folder" << " Unable to find Database File." << true;
+        QTest::newRow("name the file system refuses") << "badname" << " Unable to find Database File" << false;
+    }
+
+    void load()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, messageTitle);
+        QFETCH(bool, titleHasPath);
+
+        QString path;
+        if (location == "file") {
+            path = env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        } else if (location == "deleted") {
+            path = env->useMasterFile(QStringLiteral("Gone.mdb"));
+            QVERIFY(QFile::remove(path));
+        } else if (location == "folder") {
+            path = programFolder;
+            Settings::setLocation(path);
+        } else if (location == "badname") {
+            path = programFolder + QLatin1Char('/') + QString(300, QLatin1Char('x')) + QStringLiteral(".mdb");
+            Settings::setLocation(path);
+        } else {
+            QVERIFY(!QFile::exists(Settings::startupStorePath()));
+        }
+
+        MdiMain w;
+        if (messageTitle.isEmpty()) {
+            QVERIFY(user->shown.isEmpty());
+        } else {
+            QCOMPARE(user->shown.size(), 1);
+            QCOMPARE(user->last().text, kMissingText);
+            QCOMPARE(user->last().title, messageTitle);
+            QCOMPARE(user->last().icon, Message::Icon::Information);
+            QCOMPARE(user->last().buttons, Message::Buttons::Ok);
+        }
+        QCOMPARE(w.windowTitle(), titleHasPath ? QStringLiteral("Tallyvane - ") + path : QStringLiteral("Tallyvane"));
+        QCOMPARE(w.objectName(), QStringLiteral("mdiMain"));
+    }
+
+    void menuBarHasEveryMenuInOrder()
+    {
+        MdiMain w;
+        QStringList menus;
+        for (QAction *a : w.menuBar()->actions())
+            menus << (a->menu() ? a->menu()->objectName() + QLatin1Char('=') + a->menu()->title() : QStringLiteral("?"));
+        QCOMPARE(menus, QStringList({"mnuFile=&File", "mnuLog=&Log", "mnuMaint=&Maintain", "mnuRep=&Reports",
+                                     "mnuWind=&Window", "mnuhelp=&Help"}));
+    }
+
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("menu");
+        // name|caption|shortcut|visible, or name|- for a separator line
+        QTest::addColumn<QStringList>("items");
+
+        QTest::newRow("File") << "mnuFile"
+                              << QStringList{"mnuFileOp|&Open Master Project File||1",
+                                             "mnuFileNew|&New Project Master File||1",
+                                             "mnusep3|-",
+                                             "mnuFileOv|Overview||1",
+                                             "mnuFileNewPro|&New Project||0",
+                                             "mnusep2|-",
+                                             "mnuFileEx|E&xit||1"};
+        QTest::newRow("Log") << "mnuLog"
+                             << QStringList{"mnuLogEnt|&Entry||1", "mnusep7|-",
+                                            "mnuLogVw|View &Completed Tasks Log||1",
+                                            "mnuLogUT|View &Tasks Not Completed||1"};
+        QTest::newRow("Maintain") << "mnuMaint"
+                                  << QStringList{"mnuMaintClnt|&Clients||1", "mnuMaintEmp|&Labour||1",
+                                                 "mnuMainMat|&Materials||1", "mnuMaintPro|&Projects||1",
+                                                 "mnuMaintST|&Standard Tasks||1"};
+        QTest::newRow("Reports") << "mnuRep"
+                                 << QStringList{"mnuRepMod|Report &Module||1", "mnuSep4|-",
+                                                "mnuRepLog|Print Out-Of-Office &Log Sheet||1"};
+        QTest::newRow("Window") << "mnuWind" << QStringList{};
+        QTest::newRow("Help") << "mnuhelp"
+                              << QStringList{"mnuHelpTop|Help &Topics|F1|1", "mnuhelptip|Tip of the Day||1",
+                                             "mnuHelpSep7|-", "mnuHelpAb|&About||1"};
+    }
+
+    void menuItems()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, items);
+        MdiMain w;
+        auto *m = child<QMenu>(&w, menu.toLatin1().constData());
+        QVERIFY(m);
+        QStringList actual;
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator())
+                actual << a->objectName() + QStringLiteral("|-");
+            else
+                actual << QStringLiteral("%1|%2|%3|%4").arg(a->objectName(), a->text(),
+                                                             a->shortcut().toString(), a->isVisible() ? "1" : "0");
+        }
+        QCOMPARE(actual, items);
+    }
+
+    void toolbar()
+    {
+        MdiMain w;
+        auto *bar = child<QWidget>(&w, "Toolbar1");
+        QVERIFY(bar);
+        QStringList actual;
+        for (int i = 0; i < bar->layout()->count(); ++i) {
+            QWidget *item = bar->layout()->itemAt(i)->widget();
+            if (!item)
+                continue;
+            if (auto *button = qobject_cast<QToolButton *>(item)) {
+                QVERIFY2(button->autoRaise(), qPrintable(button->objectName()));  // flat until hovered
+                actual << QStringLiteral("%1|%2|%3").arg(button->objectName(), button->text(), button->toolTip());
+            } else if (auto *line = qobject_cast<QFrame *>(item)) {
+                QCOMPARE(line->frameShape(), QFrame::VLine);
+                actual << QStringLiteral("|");
+            }
+        }
+        const QStringList expected = {"|",
+                                      "fbttnCls|Exit|Exit this Program",
+                                      "|",
+                                      "fbtnOv|Overview|See an Overview of Tallyvane",
+                                      "|",
+                                      "fbtnJobs|New Project|Add a New Project",
+                                      "fbtnJobList|Project List|View a List of Projects",
+                                      "|",
+                                      "fbtnEntry|Task Entry|Enter a Project Task",
+                                      "fbtnJLog|Log View|View Project Log Details",
+                                      "|",
+                                      "fbtnEmp|Labour|Maintain Labour",
+                                      "FlatMat|Materials|Maintain Materials",
+                                      "fbtnClients|Clients|Maintain Clients",
+                                      "|",
+                                      "fbtnReports|Reports|Reports Module",
+                                      "fbtnMLog|Mobile Log|Print an Out-of-Office Log Sheet",
+                                      "|",
+                                      "fbtnHelp|Help|Help"};
+        QCOMPARE(actual, expected);
+    }
+
+    void toolbarButtonDoesItsMenuItem_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Exit") << "fbttnCls" << "mnuFileEx";
+        QTest::newRow("Overview") << "fbtnOv" << "mnuFileOv";
+        QTest::newRow("New Project") << "fbtnJobs" << "mnuFileNewPro";
+        QTest::newRow("Project List") << "fbtnJobList" << "mnuMaintPro";
+        QTest::newRow("Task Entry") << "fbtnEntry" << "mnuLogEnt";
+        QTest::newRow("Log View") << "fbtnJLog" << "mnuLogVw";
+        QTest::newRow("Labour") << "fbtnEmp" << "mnuMaintEmp";
+        QTest::newRow("Materials") << "FlatMat" << "mnuMainMat";
+        QTest::newRow("Clients") << "fbtnClients" << "mnuMaintClnt";
+        QTest::newRow("Reports") << "fbtnReports" << "mnuRepMod";
+        QTest::newRow("Mobile Log") << "fbtnMLog" << "mnuRepLog";
+        QTest::newRow("Help") << "fbtnHelp" << "mnuHelpTop";
+    }
+
+    void toolbarButtonDoesItsMenuItem()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, action);
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        auto *b = child<QToolButton>(w.get(), button.toLatin1().constData());
+        auto *a = child<QAction>(w.get(), action.toLatin1().constData());
+        QVERIFY(b && a);
+        QSignalSpy triggered(a, &QAction::triggered);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(triggered.count(), 1);
+        QVERIFY(user->shown.isEmpty());
+    }
+
+    void itemOpensItsScreen_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("New Project Master File") << "mnuFileNew" << "frmNewMast";
+        QTest::newRow("Overview") << "mnuFileOv" << "frmOview";
+        QTest::newRow("New Project (hidden)") << "mnuFileNewPro" << "frmJobCard";
+        QTest::newRow("Entry") << "mnuLogEnt" << "frmLEntry";
+        QTest::newRow("Completed Tasks Log") << "mnuLogVw" << "frmJLog";
+        QTest::newRow("Clients") << "mnuMaintClnt" << "frmClnt";
+        QTest::newRow("Labour") << "mnuMaintEmp" << "frmEmp";
+        QTest::newRow("Materials") << "mnuMainMat" << "frmMat";
+        QTest::newRow("Projects") << "mnuMaintPro" << "frmJobList";
+        QTest::newRow("Standard Tasks") << "mnuMaintST" << "frmSTask";
+        QTest::newRow("Report Module") << "mnuRepMod" << "frmReport";
+    }
+
+    // Every screen exists once: opening it again brings the open one forward.
+    void itemOpensItsScreen()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, screen);
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        auto *a = child<QAction>(w.get(), action.toLatin1().constData());
+        QVERIFY(a);
+
+        g_made = 0;
+        a->trigger();
+        QWidget *first = w->screens()->find(screen);
+        QVERIFY(first);
+        QCOMPARE(w->mdiArea()->activeSubWindow()->widget(), first);
+
+        // Another screen comes in front; the item brings the first one back.
+        const QString other = screen == "frmEmp" ? QStringLiteral("frmMat") : QStringLiteral("frmEmp");
+        QVERIFY(w->screens()->show(other));
+        QVERIFY(w->mdiArea()->activeSubWindow()->widget() != first);
+        a->trigger();
+        QCOMPARE(w->screens()->find(screen), first);
+        QCOMPARE(w->mdiArea()->activeSubWindow()->widget(), first);
+        QCOMPARE(w->mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(g_made, 2);
+    }
+
+    void screenThatFailsToOpenIsIgnored()
+    {
+        auto w = openMain();
+        user->clear();
+        child<QAction>(w.get(), "mnuLogUT")->trigger();
+        QVERIFY(!w->screens()->find(QStringLiteral("frmUTasks")));
+        QVERIFY(w->mdiArea()->subWindowList().isEmpty());
+        QVERIFY(user->shown.isEmpty());
+    }
+
+    void clientsComeUpInNormalSize()
+    {
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        child<QAction>(w.get(), "mnuMaintClnt")->trigger();
+        QWidget *clients = w->screens()->find(QStringLiteral("frmClnt"));
+        QVERIFY(clients);
+        auto *sub = qobject_cast<QMdiSubWindow *>(clients->parentWidget());
+        QVERIFY(sub);
+        sub->showMaximized();
+        QVERIFY(sub->isMaximized());
+        child<QAction>(w.get(), "mnuMaintClnt")->trigger();
+        QVERIFY(!sub->isMaximized());
+        QVERIFY(!sub->isMinimized());
+    }
+
+    void windowMenuListsOpenScreens()
+    {
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        auto *menu = child<QMenu>(w.get(), "mnuWind");
+        emit menu->aboutToShow();
+        QVERIFY(menu->actions().isEmpty());
+
+        QWidget *labour = w->screens()->show(QStringLiteral("frmEmp"));
+        QWidget *clients = w->screens()->show(QStringLiteral("frmClnt"));
+        clients->setWindowTitle(QStringLiteral("Clients & Contacts"));
+        emit menu->aboutToShow();
+        QStringList texts;
+        QList<bool> checked;
+        for (QAction *a : menu->actions()) {
+            texts << a->text();
+            checked << a->isChecked();
+        }
+        QCOMPARE(texts, QStringList({"&1 frmEmp", "&2 Clients && Contacts"}));
+        QCOMPARE(checked, QList<bool>({false, true}));
+
+        menu->actions().first()->trigger();
+        QCOMPARE(w->mdiArea()->activeSubWindow()->widget(), labour);
+
+        // Opened again, the list is rebuilt, not appended to.
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 2);
+        QVERIFY(menu->actions().first()->isChecked());
+    }
+
+    void fileOpenChosen()
+    {
+        const QString first = env->useMasterFile(QStringLiteral("First.mdb"));
+        const QString second = env->makeMasterFile(QStringLiteral("Second.mdb"));
+        auto w = openMain();
+        user->filesToOpen << second;
+        child<QAction>(w.get(), "mnuFileOp")->trigger();
+
+        QCOMPARE(user->openRequests.size(), 1);
+        const OpenFileRequest request = user->openRequests.first();
+        QCOMPARE(request.title, QStringLiteral("Open a Project Master File"));
+        QCOMPARE(request.filter, QStringLiteral("(*.mdb)"));
+        QCOMPARE(request.folder, QDir::currentPath());
+        QCOMPARE(Settings::location(), second);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tallyvane - ") + second);
+        QVERIFY(user->shown.isEmpty());
+        Q_UNUSED(first);
+    }
+
+    void fileOpenCancelled()
+    {
+        const QString first = env->useMasterFile(QStringLiteral("First.mdb"));
+        auto w = openMain();
+        user->filesToOpen << QString();
+        child<QAction>(w.get(), "mnuFileOp")->trigger();
+        QCOMPARE(user->openRequests.size(), 1);
+        QCOMPARE(Settings::location(), first);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tallyvane - ") + first);
+
+        // The title is read from the store again even when cancelled.
+        Settings::setLocation(QStringLiteral("/elsewhere/Other.mdb"));
+        user->filesToOpen << QString();
+        child<QAction>(w.get(), "mnuFileOp")->trigger();
+        QCOMPARE(Settings::location(), QStringLiteral("/elsewhere/Other.mdb"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tallyvane - /elsewhere/Other.mdb"));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("toolbar") << "toolbar";
+        QTest::newRow("F1") << "F1";
+    }
+
+    // Help makes the program's folder the current one, shows the help page
+    // from there, and File > Open then starts in that folder.
+    void help()
+    {
+        QFETCH(QString, how);
+        QFile page(programFolder + QStringLiteral("/Tallyvane.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body><h1>Help page</h1><p>The manual comes later.</p></body></html>");
+        page.close();
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        QDir::setCurrent(QDir::tempPath());
+
+        auto w = openMain();
+        if (how == "menu") {
+            child<QAction>(w.get(), "mnuHelpTop")->trigger();
+        } else if (how == "toolbar") {
+            QTest::mouseClick(child<QToolButton>(w.get(), "fbtnHelp"), Qt::LeftButton);
+        } else {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTest::keyClick(w.get(), Qt::Key_F1);
+        }
+        QVERIFY(w->helpWindow());
+        QVERIFY(w->helpWindow()->isVisible());
+        QCOMPARE(QFileInfo(w->helpWindow()->shownFile()), QFileInfo(page.fileName()));
+        QCOMPARE(QFileInfo(QDir::currentPath()), QFileInfo(programFolder));
+
+        user->filesToOpen << QString();
+        child<QAction>(w.get(), "mnuFileOp")->trigger();
+        QCOMPARE(QFileInfo(user->openRequests.last().folder), QFileInfo(programFolder));
+
+        // Asked again, the same window comes forward.
+        HelpWindow *first = w->helpWindow();
+        child<QAction>(w.get(), "mnuHelpTop")->trigger();
+        QCOMPARE(w->helpWindow(), first);
+    }
+
+    void helpWithoutItsFileStillOpens()
+    {
+        auto w = openMain();
+        child<QAction>(w.get(), "mnuHelpTop")->trigger();
+        QVERIFY(w->helpWindow()->isVisible());
+        QVERIFY(w->helpWindow()->shownFile().isEmpty());
+    }
+
+    void tipOfTheDayFromTheMenu()
+    {
+        auto w = openMain();
+        QCOMPARE(Settings::showTipsAtStartupText(), QStringLiteral("1"));
+        child<QAction>(w.get(), "mnuhelptip")->trigger();
+        FrmTip *tip = w->tipWindow();
+        QVERIFY(tip && tip->isVisible());
+        QVERIFY(!tip->isModal());
+        auto *box = child<QCheckBox>(tip, "chkLoadTipsAtStartup");
+        QVERIFY(!box->isChecked());
+        QCOMPARE(Settings::showTipsAtStartupText(), QStringLiteral("0"));
+
+        // The user ticks it again: tips return at start-up.
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(Settings::showTipsAtStartupText(), QStringLiteral("1"));
+
+        // From the menu again: the same window, and the box cleared again.
+        child<QAction>(w.get(), "mnuhelptip")->trigger();
+        QCOMPARE(w->tipWindow(), tip);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(Settings::showTipsAtStartupText(), QStringLiteral("0"));
+    }
+
+    void aboutFromTheMenu()
+    {
+        auto w = openMain();
+        child<QAction>(w.get(), "mnuHelpAb")->trigger();
+        FrmAbout *about = w->aboutWindow();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(!about->isShort());
+        QVERIFY(!about->isModal());
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Tallyvane"));
+        for (const char *name : {"cmdOK", "FreeLink1", "FreeLink2", "Label2", "Label4"})
+            QVERIFY2(child<QWidget>(about, name)->isVisible(), name);
+        child<QAction>(w.get(), "mnuHelpAb")->trigger();
+        QCOMPARE(w->aboutWindow(), about);
+    }
+
+    void exit_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("toolbar") << "toolbar";
+        QTest::newRow("close box") << "close";
+    }
+
+    // Exit ends the program at once, without asking the open screens.
+    void exit()
+    {
+        QFETCH(QString, how);
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        QVERIFY(w->screens()->show(QStringLiteral("frmEmp")));
+        QVERIFY(w->screens()->show(QStringLiteral("frmClnt")));
+        child<QAction>(w.get(), "mnuhelptip")->trigger();
+        user->clear();
+
+        if (how == "menu")
+            child<QAction>(w.get(), "mnuFileEx")->trigger();
+        else if (how == "toolbar")
+            QTest::mouseClick(child<QToolButton>(w.get(), "fbttnCls"), Qt::LeftButton);
+        else
+            QVERIFY(w->close());
+
+        QCOMPARE(ended, 1);
+        QVERIFY(!w->isVisible());
+        QVERIFY(user->shown.isEmpty());
+    }
+
+    // Last, because it stops the application's event loops for good: with
+    // no handler installed, Exit leaves the running event loop at once.
+    void exitLeavesTheEventLoop()
+    {
+        MdiMain::setEndProgramHandler(nullptr);
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        QVERIFY(w->screens()->show(QStringLiteral("frmEmp")));
+        QEventLoop loop;
+        QMetaObject::invokeMethod(
+            w.get(), [&w] { w->findChild<QAction *>(QStringLiteral("mnuFileEx"))->trigger(); }, Qt::QueuedConnection);
+        QCOMPARE(loop.exec(), 0);
+        QVERIFY(!w->isVisible());
+        QVERIFY(user->shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
