@@ -1,10 +1,15 @@
-// tallyvane-admin: makes master project files (and, later, prints reports
-// without the program's windows).
+// tallyvane-admin: makes master project files and writes reports as PDF
+// files without the program's windows.
 #include "db/MasterFileBuilder.h"
 #include "db/Settings.h"
+#include "reports/DataSources.h"
+#include "reports/Reports.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <memory>
 #include <QStringList>
 #include <QTextStream>
 
@@ -26,11 +31,22 @@ int usage()
 {
     err() << "usage:\n"
              "  tallyvane-admin new-master [--demo | --bench] [--force] FILE\n"
+             "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
+             "                  [--status all|completed|incomplete|invoiced|unpaid]\n"
+             "                  [--from DATE --to DATE] [--employee TEXT] [--client TEXT] --pdf FILE\n"
              "\n"
              "new-master writes a new master project file, encrypted with the database\n"
              "password of the settings store: the empty template (a few standard tasks),\n"
              "--demo a small business with projects under way, --bench the large file\n"
-             "used by the benchmarks.  An existing FILE is kept unless --force is given.\n";
+             "used by the benchmarks.  An existing FILE is kept unless --force is given.\n"
+             "\n"
+             "report writes the report NAME (dataRepEmp, dataRepClients, dataRepMat,\n"
+             "dataRepOOLog, dtaRepUTasks, DataRepProList, dataRepInv) as a PDF file, read\n"
+             "from the master file of the location setting or --master.  --status picks\n"
+             "the projects of DataRepProList (all, completed, incomplete) or of dataRepInv\n"
+             "(invoiced, unpaid).  dtaRepUTasks lists the tasks not completed of\n"
+             "--employee, --client and --project (a project name), due --from --to\n"
+             "(dates as YYYY-MM-DD); the project reports take the project's key.\n";
     err().flush();
     return 2;
 }
@@ -68,16 +84,97 @@ int newMaster(const QStringList &args)
     return 0;
 }
 
+int fail(const QString &text)
+{
+    err() << "tallyvane-admin: " << text << "\n";
+    err().flush();
+    return 1;
+}
+
+int report(const QStringList &args)
+{
+    ReportRequest request;
+    QString pdf, master;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        auto value = [&]() { return args[++i]; };
+        if (!a.startsWith(QLatin1String("--"))) {
+            if (!request.report.isEmpty())
+                return usage();
+            request.report = a;
+        } else if (!hasValue) {
+            return usage();
+        } else if (a == QLatin1String("--pdf")) {
+            pdf = value();
+        } else if (a == QLatin1String("--master")) {
+            master = value();
+        } else if (a == QLatin1String("--project")) {
+            const QString v = value();
+            request.projectId = v;
+            request.project = v;
+        } else if (a == QLatin1String("--employee")) {
+            request.employee = value();
+        } else if (a == QLatin1String("--client")) {
+            request.client = value();
+        } else if (a == QLatin1String("--from") || a == QLatin1String("--to")) {
+            const QString text = value();
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            if (!d.isValid())
+                return fail(QStringLiteral("%1 is not a date (YYYY-MM-DD).").arg(text));
+            (a == QLatin1String("--from") ? request.from : request.to) = d;
+        } else if (a == QLatin1String("--status")) {
+            const QString s = value().toLower();
+            if (s == QLatin1String("all"))
+                request.projectStatus = ReportRequest::ProjectStatus::All;
+            else if (s == QLatin1String("completed") || s == QLatin1String("complete"))
+                request.projectStatus = ReportRequest::ProjectStatus::Completed;
+            else if (s == QLatin1String("incomplete"))
+                request.projectStatus = ReportRequest::ProjectStatus::Incomplete;
+            else if (s == QLatin1String("invoiced"))
+                request.invoiceStatus = ReportRequest::InvoiceStatus::Sent;
+            else if (s == QLatin1String("unpaid"))
+                request.invoiceStatus = ReportRequest::InvoiceStatus::SentNotPaid;
+            else
+                return fail(QStringLiteral("unknown status %1.").arg(s));
+        } else {
+            return usage();
+        }
+    }
+    if (request.report.isEmpty() || pdf.isEmpty())
+        return usage();
+    if (request.from.isValid() != request.to.isValid())
+        return fail(QStringLiteral("--from and --to go together."));
+    if (!master.isEmpty())
+        ReportData::setMasterFileOverride(QFileInfo(master).absoluteFilePath());
+    QString error;
+    if (!Reports::exportPdf(request, pdf, &error))
+        return fail(error);
+    out() << "Wrote " << request.report << " to " << QFileInfo(pdf).absoluteFilePath() << "\n";
+    out().flush();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Reports need fonts and a paint engine, but never a display.
+    const bool reporting = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (reporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (reporting)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
     if (command == QLatin1String("new-master"))
         return newMaster(args);
+    if (command == QLatin1String("report"))
+        return report(args);
     return usage();
 }

@@ -1,0 +1,367 @@
+// The listing reports: the three master lists, the out-of-office log sheet,
+// the incomplete tasks, the list of projects and the invoice status report.
+//
+// Positions are in points inside the margins.  Portrait pages leave at least
+// 539 points across (A4), landscape pages at least 736 (US Letter); every
+// layout here fits both papers.
+#include "reports/ReportLayout.h"
+
+using namespace Controls;
+
+namespace {
+
+const QString kMoney = QStringLiteral("$#,##0.00");
+const QString kMoneyFine = QStringLiteral("$#,##0.00##");
+
+constexpr qreal kRow = 13;     // height of a one-line detail row
+constexpr qreal kLine = 11;    // height of a one-line field
+
+ReportControl title(const QString &text, bool centred)
+{
+    ReportControl c = label(0, 0, centred ? 0 : 500, 20, text).size(14).bold().named(QStringLiteral("lblTitle"));
+    if (centred)
+        c.centred();
+    return c;
+}
+
+ReportControl heading(qreal x, qreal y, qreal w, const QString &text)
+{
+    return label(x, y, w, kLine, text).size(8).bold();
+}
+
+ReportControl cell(qreal x, qreal w, const QString &column)
+{
+    return field(x, 1, w, kLine, column).size(8);
+}
+
+// A page header of a title, one row of column headings and a rule under them.
+ReportSection titledHeader(const QString &text, bool centred, const QList<ReportControl> &headings, qreal headingRows = 1)
+{
+    ReportSection s;
+    s.name = QStringLiteral("PageHeader");
+    s.add(title(text, centred));
+    for (ReportControl h : headings) {
+        h.rect.moveTop(26);
+        h.rect.setHeight(kLine * headingRows);
+        s.add(h);
+    }
+    const qreal ruleY = 26 + kLine * headingRows + 3;
+    s.add(hrule(0, ruleY, 0));
+    s.height = ruleY + 4;
+    return s;
+}
+
+ReportSection detailOf(const QList<ReportControl> &fields, qreal height = kRow)
+{
+    ReportSection s;
+    s.name = QStringLiteral("Detail");
+    s.height = height;
+    for (const ReportControl &f : fields)
+        s.add(f);
+    return s;
+}
+
+// ---- labour listing --------------------------------------------------------
+
+ReportLayout labourListing()
+{
+    ReportLayout r;
+    r.name = QStringLiteral("dataRepEmp");
+    r.title = QStringLiteral("Labour Listing");
+    r.dataSource = QStringLiteral("DataEnvironment9");
+    r.command = QStringLiteral("Emp_Grouping");
+    r.orientation = QPageLayout::Portrait;
+
+    r.pageHeader.name = QStringLiteral("PageHeader");
+    r.pageHeader.height = 28;
+    r.pageHeader.add(title(QStringLiteral("LABOUR  LIST"), true));
+
+    ReportGroup type;
+    type.rowSet = QStringLiteral("Emp_Grouping");
+    type.header.name = QStringLiteral("GroupHeader");
+    type.header.height = 48;
+    type.header.add(field(0, 4, 250, 14, QStringLiteral("Type")).size(11).bold());
+    type.header.add(label(330, 22, 70, 10, QStringLiteral("Hourly")).size(7).right());
+    type.header.add(label(405, 22, 55, 10, QStringLiteral("%")).size(7).centred());
+    type.header.add(label(465, 22, 70, 10, QStringLiteral("Hourly")).size(7).right());
+    type.header.add(heading(0, 32, 150, QStringLiteral("Name")));
+    type.header.add(heading(155, 32, 170, QStringLiteral("Contact")));
+    type.header.add(heading(330, 32, 70, QStringLiteral("Cost Rate")).right());
+    type.header.add(heading(405, 32, 55, QStringLiteral("Mark up")).centred());
+    type.header.add(heading(465, 32, 70, QStringLiteral("Charge Rate")).right());
+    type.header.add(hrule(0, 45, 535));
+    type.footer.name = QStringLiteral("GroupFooter");
+    type.footer.height = 10;
+    r.groups << type;
+
+    r.detailRowSet = QStringLiteral("Emp");
+    r.detail = detailOf({
+        cell(0, 150, QStringLiteral("Emp_Name")),
+        cell(155, 170, QStringLiteral("Contact")),
+        cell(330, 70, QStringLiteral("Emp_CRate")).formatted(kMoney).right(),
+        cell(405, 55, QStringLiteral("Emp_Incr")).formatted(QStringLiteral("0.0")).centred(),
+        cell(465, 70, QStringLiteral("Emp_SRate")).formatted(kMoney).right(),
+    });
+    r.pageFooter = ReportLayouts::standardPageFooter();
+    return r;
+}
+
+// ---- client listing --------------------------------------------------------
+
+ReportLayout clientListing()
+{
+    ReportLayout r;
+    r.name = QStringLiteral("dataRepClients");
+    r.title = QStringLiteral("Client Listing");
+    r.dataSource = QStringLiteral("DataEnvironment8");
+    r.command = QStringLiteral("Clients");
+    r.orientation = QPageLayout::Landscape;
+
+    struct Column { qreal x, w; const char *heading; const char *column; bool grows; };
+    const Column columns[] = {
+        {0, 55, "Client Code", "Code", false},
+        {58, 110, "Client Name", "Client", true},
+        {171, 85, "Contact Name", "Client_Contact", true},
+        {259, 110, "Address", "Client_Address", true},
+        {372, 70, "Suburb", "Client_Suburb", true},
+        {445, 35, "State", "Client_State", true},
+        {483, 38, "P/code", "Client_PostCode", true},
+        {524, 68, "Phone", "Client_Phone", true},
+        {595, 68, "Mobile", "Client_Mob_Phone", true},
+        {666, 68, "Fax", "Client_Fax", false},
+    };
+    QList<ReportControl> headings, fields;
+    for (const Column &c : columns) {
+        headings << heading(c.x, 0, c.w, QString::fromLatin1(c.heading));
+        ReportControl f = cell(c.x, c.w, QString::fromLatin1(c.column));
+        if (c.grows)
+            f.grows();
+        fields << f;
+    }
+    r.pageHeader = titledHeader(QStringLiteral("CLIENT LISTING"), true, headings);
+    r.detailRowSet = QStringLiteral("Clients");
+    r.detail = detailOf(fields);
+    r.pageFooter = ReportLayouts::standardPageFooter();
+    return r;
+}
+
+// ---- materials master list -------------------------------------------------
+
+ReportLayout materialsList()
+{
+    ReportLayout r;
+    r.name = QStringLiteral("dataRepMat");
+    r.title = QStringLiteral("Materials Master List");
+    r.dataSource = QStringLiteral("DataEnvironment1");
+    r.command = QStringLiteral("Materials");
+    r.orientation = QPageLayout::Landscape;
+
+    r.pageHeader = titledHeader(QStringLiteral("Materials Master List"), true,
+                                {heading(0, 0, 90, QStringLiteral("Part No / Code")),
+                                 heading(95, 0, 230, QStringLiteral("Material Description")),
+                                 heading(330, 0, 75, QStringLiteral("Unit Price")).right(),
+                                 heading(410, 0, 75, QStringLiteral("Sell Price")).right(),
+                                 heading(495, 0, 130, QStringLiteral("Supplier")),
+                                 heading(630, 0, 100, QStringLiteral("Location"))});
+    r.detailRowSet = QStringLiteral("Materials");
+    r.detail = detailOf({
+        cell(0, 90, QStringLiteral("Code")),
+        cell(95, 230, QStringLiteral("Material")).grows(),
+        cell(330, 75, QStringLiteral("Unit_Purchase_Price")).formatted(kMoney).right(),
+        cell(410, 75, QStringLiteral("Unit_Sale_Price")).formatted(kMoney).right(),
+        cell(495, 130, QStringLiteral("Supplier")).grows(),
+        cell(630, 100, QStringLiteral("Location")).grows(),
+    });
+    r.pageFooter = ReportLayouts::standardPageFooter();
+    return r;
+}
+
+// ---- out-of-office log sheet -----------------------------------------------
+
+ReportLayout outOfOfficeLogSheet()
+{
+    ReportLayout r;
+    r.name = QStringLiteral("dataRepOOLog");
+    r.title = QStringLiteral("Out of Office Log Sheet");
+    r.dataSource = QStringLiteral("DataEnvironment4");
+    r.command = QStringLiteral("job");
+    r.orientation = QPageLayout::Landscape;
+
+    ReportSection &h = r.reportHeader;
+    h.name = QStringLiteral("ReportHeader");
+    h.add(title(QStringLiteral("Project Log Sheet for Out-Of-Office Entry"), true));
+    h.add(label(-300, 28, 300, 14, QStringLiteral("Employee / Labour:________________________")).size(10).right());
+
+    struct Column { qreal w; QStringList heading; bool centred; };
+    const QList<Column> columns = {
+        {55, {QStringLiteral("Date")}, false},
+        {100, {QStringLiteral("Project")}, false},
+        {88, {QStringLiteral("Client")}, false},
+        {100, {QStringLiteral("Task")}, false},
+        {48, {QStringLiteral("No. Hours")}, true},
+        {100, {QStringLiteral("Materials Used")}, false},
+        {44, {QStringLiteral("No. Used")}, true},
+        {86, {QStringLiteral("Notes or Comments")}, false},
+        {55, {QStringLiteral("Project Date"), QStringLiteral("Completed")}, true},
+        {55, {QStringLiteral("Entered into"), QStringLiteral("Computer")}, true},
+    };
+    const qreal top = 52, headingHeight = 26, rowHeight = 30;
+    const int writingRows = 12;
+    const qreal bottom = top + headingHeight + writingRows * rowHeight;
+    qreal x = 0;
+    for (const Column &c : columns) {
+        for (int line = 0; line < c.heading.size(); ++line) {
+            ReportControl l = heading(x + 2, top + 2 + line * 11 + (c.heading.size() == 1 ? 6 : 0), c.w - 4,
+                                      c.heading[line]).size(7.5);
+            if (c.centred)
+                l.centred();
+            h.add(l);
+        }
+        h.add(vrule(x, top, bottom - top));
+        x += c.w;
+    }
+    h.add(vrule(x, top, bottom - top));
+    const qreal tableWidth = x;
+    h.add(hrule(0, top, tableWidth));
+    for (int row = 0; row <= writingRows; ++row)
+        h.add(hrule(0, top + headingHeight + row * rowHeight, tableWidth));
+    h.height = bottom + 8;
+
+    // Bound to every project, but the detail has no height: nothing of the
+    // data is printed.
+    r.detailRowSet = QStringLiteral("job");
+    r.detail.name = QStringLiteral("Detail");
+    r.detail.height = 0;
+
+    r.reportFooter.name = QStringLiteral("ReportFooter");
+    r.reportFooter.height = 16;
+    r.reportFooter.add(label(0, 2, 250, 12, QStringLiteral("%D")).grows().named(QStringLiteral("lblDate")));
+    return r;
+}
+
+// ---- incomplete tasks ------------------------------------------------------
+
+ReportLayout incompleteTasks()
+{
+    ReportLayout r;
+    r.name = QStringLiteral("dtaRepUTasks");
+    r.title = QStringLiteral("Incomplete Tasks");
+    r.dataSource = QStringLiteral("DataEnvironment11");
+    r.command = QStringLiteral("Tasks");
+    r.orientation = QPageLayout::Portrait;
+
+    r.pageHeader = titledHeader(QStringLiteral("INCOMPLETE TASKS (Ordered by Task Date)"), false,
+                                {heading(0, 0, 130, QStringLiteral("Project")),
+                                 heading(135, 0, 30, QStringLiteral("Step")),
+                                 heading(170, 0, 130, QStringLiteral("Task")),
+                                 heading(305, 0, 40, QStringLiteral("Hours")).centred(),
+                                 heading(350, 0, 60, QStringLiteral("Due Date for Task")).grows(),
+                                 heading(415, 0, 120, QStringLiteral("Employee / Labour"))},
+                                2);
+    r.detailRowSet = QStringLiteral("Tasks");
+    r.detail = detailOf({
+        cell(0, 130, QStringLiteral("Project")).grows(),
+        cell(135, 30, QStringLiteral("Step")),
+        cell(170, 130, QStringLiteral("Task")).grows(),
+        cell(305, 40, QStringLiteral("Hours")).centred(),
+        cell(350, 60, QStringLiteral("Task_Date")).formatted(QStringLiteral("d/MM/yy")),
+        cell(415, 120, QStringLiteral("Employee")).grows(),
+    });
+    r.pageFooter = ReportLayouts::standardPageFooter();
+    return r;
+}
+
+// ---- list of projects ------------------------------------------------------
+
+ReportLayout projectList()
+{
+    ReportLayout r;
+    r.name = QStringLiteral("DataRepProList");
+    r.title = QStringLiteral("Project List from Master File");
+    r.dataSource = QStringLiteral("DataEnvironment2");
+    r.command = QStringLiteral("Job");
+    r.orientation = QPageLayout::Landscape;
+
+    ReportSection &h = r.pageHeader;
+    h.name = QStringLiteral("PageHeader");
+    h.add(title(QStringLiteral("LIST OF PROJECTS IN MASTER FILE"), true));
+    const qreal y = 26, two = 2 * kLine;
+    h.add(label(0, y, 50, two, QStringLiteral("Project Code")).size(8).bold().grows());
+    h.add(label(53, y, 145, two, QStringLiteral("Project  Description")).size(8).bold());
+    h.add(label(201, y, 105, two, QStringLiteral("Client")).size(8).bold());
+    h.add(label(309, y, 48, two, QStringLiteral("Start Date")).size(8).bold().right().grows());
+    h.add(label(360, y, 48, two, QStringLiteral("Finish Date")).size(8).bold().right().grows());
+    h.add(label(411, y, 40, two, QStringLiteral("Est Hours")).size(8).bold().centred().grows());
+    h.add(label(454, y, 66, two, QStringLiteral("Hours Cost")).size(8).bold().right().grows());
+    h.add(label(523, y, 66, two, QStringLiteral("Materials Total")).size(8).bold().right().grows());
+    h.add(label(592, y, 66, two, QStringLiteral("Total Amount")).size(8).bold().right().grows());
+    h.add(label(661, y, 50, two, QStringLiteral("Job Complete")).size(8).bold().centred().grows());
+    h.add(label(309, y + two + 1, 349, kLine, QStringLiteral("Estimates")).size(8).italic().centred());
+    h.add(hrule(0, y + two + kLine + 3, 0));
+    h.height = y + two + kLine + 7;
+
+    r.detailRowSet = QStringLiteral("Job");
+    r.detail = detailOf({
+        cell(0, 50, QStringLiteral("Job_Code")),
+        cell(53, 145, QStringLiteral("Job_Desc")).grows(),
+        cell(201, 105, QStringLiteral("Client")).grows(),
+        cell(309, 48, QStringLiteral("Start_Date")).right(),
+        cell(360, 48, QStringLiteral("Exp_Finish_Date")).right(),
+        cell(411, 40, QStringLiteral("Quoted_Hours")).centred(),
+        cell(454, 66, QStringLiteral("Hours_Cost")).formatted(kMoneyFine).right(),
+        cell(523, 66, QStringLiteral("Materials_Total")).formatted(kMoneyFine).right(),
+        cell(592, 66, QStringLiteral("Quoted_Amount")).formatted(kMoneyFine).right(),
+        cell(661, 50, QStringLiteral("Job_Complete")).yesNo(QStringLiteral("Yes"), QStringLiteral("No"), QString()).centred(),
+    });
+    r.pageFooter = ReportLayouts::standardPageFooter();
+    return r;
+}
+
+// ---- invoice status --------------------------------------------------------
+
+ReportLayout invoiceStatus()
+{
+    ReportLayout r;
+    r.name = QStringLiteral("dataRepInv");
+    r.title = QStringLiteral("Invoice Status Report");
+    r.dataSource = QStringLiteral("DataEnvironment2");
+    r.command = QStringLiteral("Job");
+    r.orientation = QPageLayout::Landscape;
+
+    r.pageHeader = titledHeader(QStringLiteral("INVOICE STATUS REPORT"), false,
+                                {heading(0, 0, 50, QStringLiteral("Complete")),
+                                 heading(54, 0, 55, QStringLiteral("Code")),
+                                 heading(113, 0, 150, QStringLiteral("Project Description")),
+                                 heading(267, 0, 120, QStringLiteral("Client")),
+                                 heading(391, 0, 60, QStringLiteral("Invoice Date")),
+                                 heading(455, 0, 60, QStringLiteral("Invoice Paid")),
+                                 heading(519, 0, 215, QStringLiteral("Invoice Notes"))});
+    r.detailRowSet = QStringLiteral("Job");
+    // At least two lines a row, so that notes have room.
+    r.detail = detailOf({cell(0, 50, QStringLiteral("Job_Complete"))
+                             .yesNo(QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("-")),
+                         cell(54, 55, QStringLiteral("Job_Code")).grows(),
+                         cell(113, 150, QStringLiteral("Job_Desc")).grows(),
+                         cell(267, 120, QStringLiteral("Client")).grows(),
+                         cell(391, 60, QStringLiteral("Invoice_Date")),
+                         cell(455, 60, QStringLiteral("Invoice_Paid")),
+                         cell(519, 215, QStringLiteral("Invoice_Notes")).grows()},
+                        2 * kLine + 4);
+    for (ReportControl &c : r.detail.controls)
+        c.rect.setHeight(2 * kLine + 2);
+    r.pageFooter = ReportLayouts::standardPageFooter();
+    return r;
+}
+
+} // namespace
+
+void registerListingLayouts()
+{
+    ReportLayouts::add(QStringLiteral("dataRepEmp"), labourListing);
+    ReportLayouts::add(QStringLiteral("dataRepClients"), clientListing);
+    ReportLayouts::add(QStringLiteral("dataRepMat"), materialsList);
+    ReportLayouts::add(QStringLiteral("dataRepOOLog"), outOfOfficeLogSheet);
+    ReportLayouts::add(QStringLiteral("dtaRepUTasks"), incompleteTasks);
+    ReportLayouts::add(QStringLiteral("DataRepProList"), projectList);
+    ReportLayouts::add(QStringLiteral("dataRepInv"), invoiceStatus);
+}

@@ -1,0 +1,601 @@
+#include "reports/ReportEngine.h"
+
+#include "db/Formatting.h"
+#include "db/Money.h"
+
+#include <QDate>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextLayout>
+#include <cmath>
+
+QString ReportPage::text() const
+{
+    QStringList parts;
+    for (const PageItem &i : items) {
+        if (i.kind == PageItem::Text)
+            parts << i.text();
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+QList<PageItem> ReportPage::itemsOf(const QString &control) const
+{
+    QList<PageItem> found;
+    for (const PageItem &i : items) {
+        if (i.kind == PageItem::Text && i.control.compare(control, Qt::CaseInsensitive) == 0)
+            found << i;
+    }
+    return found;
+}
+
+QString ReportDocument::text() const
+{
+    QStringList parts;
+    for (const ReportPage &p : pages)
+        parts << p.text();
+    return parts.join(QLatin1Char('\f'));
+}
+
+namespace ReportEngine {
+
+namespace {
+
+// Text is measured at a fine resolution and the results kept in points, so
+// the page model does not depend on the screen or printer it is drawn on.
+constexpr qreal kMeasureDpi = 1200;
+
+QFont makeFont(const ReportFont &f)
+{
+    QFont font(f.family);
+    font.setPointSizeF(f.size);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStyleStrategy(QFont::PreferOutline);
+    // A touch of letter spacing keeps the shaper from forming ligatures, so
+    // "fi" stays two letters in the PDF's text and searches find it.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
+    return font;
+}
+
+const QImage &measureDevice()
+{
+    static QImage image = [] {
+        QImage i(4, 4, QImage::Format_ARGB32);
+        const int dpm = int(std::lround(kMeasureDpi / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return image;
+}
+
+struct Measurer {
+    QFont font;
+    QFontMetricsF metrics;
+    qreal lineHeight;  // points
+
+    explicit Measurer(const ReportFont &f)
+        : font(makeFont(f)), metrics(font, &measureDevice()),
+          lineHeight(metrics.height() * 72.0 / kMeasureDpi)
+    {
+    }
+    qreal width(const QString &text) const { return metrics.horizontalAdvance(text) * 72.0 / kMeasureDpi; }
+};
+
+const Measurer &measurer(const ReportFont &f)
+{
+    static QHash<QString, Measurer *> cache;
+    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+    auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return **it;
+    auto *m = new Measurer(f);
+    cache.insert(key, m);
+    return *m;
+}
+
+// The longest start of the text that fits the width (a field that does not
+// grow is cut, not shortened with an ellipsis).
+QString cutToWidth(const Measurer &m, QString text, qreal width)
+{
+    const int newline = text.indexOf(QLatin1Char('\n'));
+    if (newline >= 0)
+        text = text.left(newline);
+    text.remove(QLatin1Char('\r'));
+    if (m.width(text) <= width + 0.01)
+        return text;
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (m.width(text.left(mid)) <= width + 0.01)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return text.left(lo);
+}
+
+// Breaks text into lines of the width: at word boundaries, or inside a word
+// longer than the width; explicit line breaks are kept.
+QStringList wrapToWidth(const Measurer &m, const QString &input, qreal width)
+{
+    QString text = input;
+    text.remove(QLatin1Char('\r'));
+    QStringList lines;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (const QString &para : paragraphs) {
+        if (m.width(para) <= width + 0.01) {
+            lines << para;
+            continue;
+        }
+        QTextLayout layout(para, m.font, &measureDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qreal deviceWidth = width * kMeasureDpi / 72.0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(deviceWidth);
+            lines << para.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+QString longDate()
+{
+    return Formatting::regionalLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+}
+
+bool hasPagePlaceholders(const QString &text)
+{
+    return text.contains(QLatin1String("%p")) || text.contains(QLatin1String("%P"));
+}
+
+QString resolvePlaceholders(QString text, int page, int pages)
+{
+    text.replace(QLatin1String("%D"), longDate());
+    if (page > 0)
+        text.replace(QLatin1String("%p"), QString::number(page));
+    if (pages > 0)
+        text.replace(QLatin1String("%P"), QString::number(pages));
+    return text;
+}
+
+struct Frame {
+    const RowSet *set = nullptr;
+    int row = -1;
+};
+
+// The sum of a column over every row of the named row set below a row.
+void sumBelow(const RowSet &set, int row, const QString &rowSet, const QString &column, Money *money, double *number,
+              bool *isMoney, bool *any)
+{
+    const Row &r = set.rows[row];
+    for (int c = 0; c < set.childNames.size() && c < r.children.size(); ++c) {
+        const RowSet *child = r.children[c].get();
+        if (!child)
+            continue;
+        if (set.childNames[c].compare(rowSet, Qt::CaseInsensitive) == 0) {
+            const int col = child->columnIndex(column);
+            if (col < 0)
+                continue;
+            if (child->types.value(col) == LogicalType::Money)
+                *isMoney = true;
+            for (const Row &cr : child->rows) {
+                const QVariant v = cr.values.value(col);
+                if (!v.isValid() || v.isNull())
+                    continue;
+                *any = true;
+                if (v.metaType() == QMetaType::fromType<Money>())
+                    *money += v.value<Money>();
+                else
+                    *number += v.toDouble();
+            }
+        } else {
+            for (int i = 0; i < child->rows.size(); ++i)
+                sumBelow(*child, i, rowSet, column, money, number, isMoney, any);
+        }
+    }
+}
+
+class Builder
+{
+public:
+    Builder(const ReportLayout &layout, const QPageSize &pageSize, const Progress &progress)
+        : m_layout(layout), m_progress(progress)
+    {
+        m_doc.name = layout.name;
+        m_doc.title = layout.title;
+        m_doc.pageSize = pageSize;
+        m_doc.orientation = layout.orientation;
+        const QSizeF portrait = pageSize.size(QPageSize::Point);
+        m_doc.size = layout.orientation == QPageLayout::Landscape ? portrait.transposed() : portrait;
+        m_contentWidth = m_doc.size.width() - 2 * layout.margin;
+        m_contentHeight = m_doc.size.height() - 2 * layout.margin;
+        m_footerHeight = layout.pageFooter.isEmpty() ? 0 : layout.pageFooter.height;
+    }
+
+    ReportDocument run(const RowSet *rows)
+    {
+        m_total = rows ? countDetail(*rows, 0) : 0;
+        startPage(true);
+        if (rows && !rows->rows.isEmpty())
+            walk(*rows, 0);
+        if (!m_doc.cancelled)
+            place(m_layout.reportFooter);
+        finishPage();
+        resolvePageCount();
+        return m_doc;
+    }
+
+private:
+    int levels() const { return int(m_layout.groups.size()); }
+
+    int countDetail(const RowSet &set, int level) const
+    {
+        if (level >= levels())
+            return int(set.rows.size());
+        int n = 0;
+        const QString childName = level + 1 < levels() ? m_layout.groups[level + 1].rowSet : m_layout.detailRowSet;
+        const int ci = set.childIndex(childName);
+        for (const Row &r : set.rows) {
+            if (ci >= 0 && ci < r.children.size() && r.children[ci])
+                n += countDetail(*r.children[ci], level + 1);
+        }
+        return n + int(set.rows.size());
+    }
+
+    void walk(const RowSet &set, int level)
+    {
+        for (int i = 0; i < set.rows.size() && !m_doc.cancelled; ++i) {
+            m_stack.append({&set, i});
+            if (level < levels()) {
+                const ReportGroup &g = m_layout.groups[level];
+                place(g.header);
+                const QString childName =
+                    level + 1 < levels() ? m_layout.groups[level + 1].rowSet : m_layout.detailRowSet;
+                const int ci = set.childIndex(childName);
+                const Row &r = set.rows[i];
+                if (ci >= 0 && ci < r.children.size() && r.children[ci])
+                    walk(*r.children[ci], level + 1);
+                place(g.footer);
+            } else {
+                place(m_layout.detail);
+            }
+            m_stack.removeLast();
+            tick();
+        }
+    }
+
+    void tick()
+    {
+        ++m_done;
+        if (m_progress && (m_done % 100) == 0 && !m_progress(m_done, m_total))
+            m_doc.cancelled = true;
+    }
+
+    QVariant lookup(const QString &column) const
+    {
+        for (int i = int(m_stack.size()) - 1; i >= 0; --i) {
+            const int c = m_stack[i].set->columnIndex(column);
+            if (c >= 0)
+                return m_stack[i].set->rows[m_stack[i].row].values.value(c);
+        }
+        return QVariant();
+    }
+
+    QVariant totalOf(const ReportControl &c) const
+    {
+        if (m_stack.isEmpty())
+            return QVariant();
+        const Frame &f = m_stack.last();
+        Money money;
+        double number = 0;
+        bool isMoney = false, any = false;
+        sumBelow(*f.set, f.row, c.rowSet, c.column, &money, &number, &isMoney, &any);
+        if (!any)
+            return QVariant();
+        return isMoney ? QVariant::fromValue(money + Money::fromDouble(number)) : QVariant(number);
+    }
+
+    qreal xOf(const QRectF &r) const { return r.x() < 0 ? m_contentWidth + r.x() : r.x(); }
+    qreal widthOf(const QRectF &r) const { return r.width() > 0 ? r.width() : m_contentWidth - xOf(r); }
+
+    struct Measured {
+        qreal height = 0;
+        QList<PageItem> items;  // relative to the section's top left
+        QList<int> deferred;    // items that hold the page count
+    };
+
+    Measured measure(const ReportSection &s)
+    {
+        Measured m;
+        struct Placed { qreal top, bottom, grow; };
+        QList<Placed> placed;
+        for (const ReportControl &c : s.controls) {
+            PageItem item;
+            item.section = s.name;
+            item.control = c.name;
+            item.rect = QRectF(xOf(c.rect), c.rect.y(), widthOf(c.rect), c.rect.height());
+            item.color = c.color;
+            item.lineWidth = c.lineWidth;
+            qreal grow = 0;
+            switch (c.kind) {
+            case ReportControl::Rule:
+                item.kind = PageItem::Line;
+                if (c.vertical)
+                    item.rect = QRectF(xOf(c.rect), c.rect.y(), 0, c.rect.height());
+                else
+                    item.rect.setHeight(0);
+                break;
+            case ReportControl::Box:
+                item.kind = PageItem::Box;
+                item.softCorners = c.softCorners;
+                break;
+            case ReportControl::Label:
+            case ReportControl::Field:
+            case ReportControl::Total: {
+                QString text;
+                if (c.kind == ReportControl::Label)
+                    text = c.caption;
+                else if (c.kind == ReportControl::Field)
+                    text = fieldText(c, lookup(c.column));
+                else
+                    text = fieldText(c, totalOf(c));
+                item.kind = PageItem::Text;
+                item.font = c.font;
+                item.alignment = c.alignment;
+                const Measurer &ms = measurer(c.font);
+                item.lineHeight = ms.lineHeight;
+                if (c.kind == ReportControl::Label && hasPagePlaceholders(text)) {
+                    item.lines = QStringList{text};  // resolved when the page count is known
+                    m.deferred << int(m.items.size());
+                    text = resolvePlaceholders(text, m_pageNumber, 0);
+                    item.lines = QStringList{text};
+                } else {
+                    if (c.kind == ReportControl::Label)
+                        text = resolvePlaceholders(text, m_pageNumber, 0);
+                    item.lines = c.canGrow ? wrapToWidth(ms, text, item.rect.width())
+                                           : QStringList{cutToWidth(ms, text, item.rect.width())};
+                    if (c.canGrow) {
+                        const qreal needed = item.lines.size() * ms.lineHeight;
+                        if (needed > item.rect.height())
+                            grow = needed - item.rect.height();
+                    }
+                }
+                break;
+            }
+            }
+            placed << Placed{c.rect.y(), c.rect.y() + c.rect.height(), grow};
+            m.items << item;
+        }
+        // Controls below a control that grew move down with it; the section
+        // grows by the most that any control's bottom moved.
+        qreal extra = 0;
+        for (int i = 0; i < m.items.size(); ++i) {
+            qreal shift = 0;
+            for (int j = 0; j < placed.size(); ++j) {
+                if (j != i && placed[j].grow > 0 && placed[j].bottom <= placed[i].top + 0.01)
+                    shift = std::max(shift, placed[j].grow);
+            }
+            m.items[i].rect.translate(0, shift);
+            if (m.items[i].kind == PageItem::Text)
+                m.items[i].rect.setHeight(m.items[i].rect.height() + placed[i].grow);
+            extra = std::max(extra, shift + placed[i].grow);
+        }
+        m.height = s.height + extra;
+        return m;
+    }
+
+    void addItems(const Measured &m, qreal top)
+    {
+        ReportPage &page = m_doc.pages.last();
+        const int first = int(page.items.size());
+        for (PageItem item : m.items) {
+            item.rect.translate(m_layout.margin, m_layout.margin + top);
+            page.items << item;
+        }
+        for (int d : m.deferred)
+            m_deferred << qMakePair(int(m_doc.pages.size()) - 1, first + d);
+    }
+
+    qreal bodyLimit() const { return m_contentHeight - m_footerHeight; }
+
+    void startPage(bool first)
+    {
+        m_doc.pages.append(ReportPage());
+        ++m_pageNumber;
+        m_y = 0;
+        if (first && !m_layout.reportHeader.isEmpty()) {
+            const Measured m = measure(m_layout.reportHeader);
+            addItems(m, m_y);
+            m_y += m.height;
+        }
+        if (!m_layout.pageHeader.isEmpty()) {
+            const Measured m = measure(m_layout.pageHeader);
+            addItems(m, m_y);
+            m_y += m.height;
+        }
+        m_bodyUsed = false;
+    }
+
+    void finishPage()
+    {
+        if (!m_layout.pageFooter.isEmpty()) {
+            const Measured m = measure(m_layout.pageFooter);
+            addItems(m, m_contentHeight - m_footerHeight);
+        }
+    }
+
+    void place(const ReportSection &s)
+    {
+        if (s.isEmpty())
+            return;
+        const Measured m = measure(s);
+        if (m_bodyUsed && (s.newPageBefore || m_y + m.height > bodyLimit() + 0.01)) {
+            finishPage();
+            startPage(false);
+        }
+        addItems(m, m_y);
+        m_y += m.height;
+        m_bodyUsed = true;
+    }
+
+    void resolvePageCount()
+    {
+        const int pages = m_doc.pageCount();
+        for (const auto &[page, index] : m_deferred) {
+            PageItem &item = m_doc.pages[page].items[index];
+            const QString text = resolvePlaceholders(item.lines.value(0), 0, pages);
+            item.lines = wrapToWidth(measurer(item.font), text, item.rect.width());
+        }
+    }
+
+    const ReportLayout &m_layout;
+    Progress m_progress;
+    ReportDocument m_doc;
+    qreal m_contentWidth = 0, m_contentHeight = 0, m_footerHeight = 0;
+    qreal m_y = 0;
+    bool m_bodyUsed = false;
+    int m_pageNumber = 0;
+    int m_done = 0, m_total = 0;
+    QList<Frame> m_stack;
+    QList<QPair<int, int>> m_deferred;
+};
+
+} // namespace
+
+QPageSize defaultPageSize()
+{
+    const QLocale::Territory t = Formatting::regionalLocale().territory();
+    const bool letter = t == QLocale::UnitedStates || t == QLocale::Canada || t == QLocale::Mexico
+        || t == QLocale::Chile || t == QLocale::Colombia || t == QLocale::Philippines;
+    return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+QString fieldText(const ReportControl &control, const QVariant &value)
+{
+    const bool empty = !value.isValid() || value.isNull();
+    if (control.yesNoTexts.size() == 3) {
+        if (empty)
+            return control.yesNoTexts[2];
+        bool truth = false;
+        if (value.typeId() == QMetaType::QString)
+            truth = Formatting::parseYesNo(value.toString()).value_or(false);
+        else if (value.metaType() == QMetaType::fromType<Money>())
+            truth = value.value<Money>().units() != 0;
+        else
+            truth = value.toDouble() != 0.0;
+        return truth ? control.yesNoTexts[0] : control.yesNoTexts[1];
+    }
+    if (empty)
+        return QString();
+    return Formatting::format(value, control.format);
+}
+
+ReportDocument layOut(const ReportLayout &layout, const RowSet *rows, const QPageSize &pageSize, const Progress &progress)
+{
+    Builder builder(layout, pageSize, progress);
+    return builder.run(rows);
+}
+
+void renderPage(QPainter &painter, const ReportDocument &document, int page, qreal scale)
+{
+    if (page < 0 || page >= document.pageCount())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PageItem &item : document.pages[page].items) {
+        const QRectF r(item.rect.x() * scale, item.rect.y() * scale, item.rect.width() * scale,
+                       item.rect.height() * scale);
+        switch (item.kind) {
+        case PageItem::Line:
+            painter.setPen(QPen(item.color, std::max<qreal>(item.lineWidth * scale, 1.0)));
+            painter.drawLine(r.topLeft(), QPointF(r.left() + r.width(), r.top() + r.height()));
+            break;
+        case PageItem::Box:
+            painter.setPen(QPen(item.color, std::max<qreal>(item.lineWidth * scale, 1.0)));
+            painter.setBrush(Qt::NoBrush);
+            if (item.softCorners)
+                painter.drawRoundedRect(r, 6 * scale, 6 * scale);
+            else
+                painter.drawRect(r);
+            break;
+        case PageItem::Text: {
+            painter.setPen(item.color);
+            painter.setFont(makeFont(item.font));
+            const qreal lh = item.lineHeight * scale;
+            const int flags = int(item.alignment | Qt::AlignTop) | Qt::TextSingleLine | Qt::TextDontClip;
+            for (int i = 0; i < item.lines.size(); ++i)
+                painter.drawText(QRectF(r.x(), r.y() + i * lh, r.width(), lh), flags, item.lines[i]);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+bool writePdf(const ReportDocument &document, const QString &path, QString *error)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("Tallyvane"));
+    writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("Could not write %1.").arg(path);
+        return false;
+    }
+    const qreal scale = writer.resolution() / 72.0;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        renderPage(painter, document, i, scale);
+    }
+    painter.end();
+    return true;
+}
+
+bool print(const ReportDocument &document, QPrinter *printer)
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    int from = 0, to = document.pageCount() - 1;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        from = printer->fromPage() - 1;
+        to = std::min(to, printer->toPage() - 1);
+    }
+    const qreal scale = printer->resolution() / 72.0;
+    const QRectF paper = printer->paperRect(QPrinter::Point);
+    const qreal fit = std::min<qreal>(1.0, std::min(paper.width() / document.size.width(),
+                                                    paper.height() / document.size.height()));
+    bool first = true;
+    for (int i = from; i <= to; ++i) {
+        if (!first)
+            printer->newPage();
+        first = false;
+        painter.save();
+        painter.scale(fit, fit);
+        renderPage(painter, document, i, scale);
+        painter.restore();
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace ReportEngine

@@ -1,0 +1,201 @@
+#include "reports/ReportPreview.h"
+
+#include "app/Dialogs.h"
+#include "app/Messages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QList<QPair<QString, qreal>> kZooms = {
+    {QStringLiteral("50%"), 0.5},   {QStringLiteral("75%"), 0.75},  {QStringLiteral("100%"), 1.0},
+    {QStringLiteral("125%"), 1.25}, {QStringLiteral("150%"), 1.5},  {QStringLiteral("200%"), 2.0},
+};
+constexpr int kFitWidth = -1;
+constexpr int kFitPage = -2;
+
+} // namespace
+
+ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_document(std::move(document))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(m_document.title);
+    setObjectName(QStringLiteral("preview_") + m_document.name);
+
+    auto *bar = new QToolBar(this);
+    m_first = bar->addAction(tr("First"), this, &ReportPreview::firstPage);
+    m_previous = bar->addAction(tr("Previous"), this, &ReportPreview::previousPage);
+    m_previous->setShortcut(QKeySequence(Qt::Key_PageUp));
+    m_pageBox = new QSpinBox(bar);
+    m_pageBox->setRange(1, std::max(1, pageCount()));
+    m_pageBox->setAccessibleName(tr("Page"));
+    bar->addWidget(m_pageBox);
+    m_pageOf = new QLabel(bar);
+    bar->addWidget(m_pageOf);
+    m_next = bar->addAction(tr("Next"), this, &ReportPreview::nextPage);
+    m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
+    m_last = bar->addAction(tr("Last"), this, &ReportPreview::lastPage);
+    bar->addSeparator();
+    m_zoomBox = new QComboBox(bar);
+    for (const auto &[text, zoom] : kZooms)
+        m_zoomBox->addItem(text, zoom);
+    m_zoomBox->addItem(tr("Page Width"), kFitWidth);
+    m_zoomBox->addItem(tr("Whole Page"), kFitPage);
+    m_zoomBox->setCurrentIndex(2);
+    bar->addWidget(m_zoomBox);
+    bar->addSeparator();
+    QAction *print = bar->addAction(tr("&Print..."), this, [this] { printReport(); });
+    print->setShortcut(QKeySequence::Print);
+    bar->addAction(tr("&Export PDF..."), this, &ReportPreview::exportPdfAs);
+    bar->addSeparator();
+    bar->addAction(tr("&Close"), this, &QWidget::close);
+
+    m_pageView = new QLabel;
+    m_pageView->setAlignment(Qt::AlignCenter);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_pageView);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+        const qreal z = m_zoomBox->itemData(index).toReal();
+        if (int(z) == kFitWidth)
+            fitWidth();
+        else if (int(z) == kFitPage)
+            fitPage();
+        else
+            setZoom(z);
+    });
+
+    resize(980, 720);
+    showPage();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+qreal ReportPreview::screenScale() const
+{
+    return logicalDpiX() / 72.0;
+}
+
+void ReportPreview::setCurrentPage(int page)
+{
+    if (pageCount() == 0)
+        return;
+    page = std::clamp(page, 0, pageCount() - 1);
+    if (page == m_page && !m_pageView->pixmap().isNull())
+        return;
+    m_page = page;
+    showPage();
+}
+
+void ReportPreview::firstPage() { setCurrentPage(0); }
+void ReportPreview::previousPage() { setCurrentPage(m_page - 1); }
+void ReportPreview::nextPage() { setCurrentPage(m_page + 1); }
+void ReportPreview::lastPage() { setCurrentPage(pageCount() - 1); }
+
+void ReportPreview::setZoom(qreal zoom)
+{
+    m_zoom = std::clamp<qreal>(zoom, 0.1, 8.0);
+    showPage();
+}
+
+void ReportPreview::fitWidth()
+{
+    const qreal available = m_scroll->viewport()->width() - 24;
+    setZoom(available / (m_document.size.width() * screenScale()));
+}
+
+void ReportPreview::fitPage()
+{
+    const qreal w = m_scroll->viewport()->width() - 24, h = m_scroll->viewport()->height() - 24;
+    setZoom(std::min(w / (m_document.size.width() * screenScale()), h / (m_document.size.height() * screenScale())));
+}
+
+void ReportPreview::showPage()
+{
+    const qreal scale = m_zoom * screenScale();
+    const QSize pixels(int(std::ceil(m_document.size.width() * scale)), int(std::ceil(m_document.size.height() * scale)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = int(std::lround(scale * 72.0 / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ReportEngine::renderPage(painter, m_document, m_page, scale);
+    }
+    m_pageView->setPixmap(QPixmap::fromImage(image));
+    updateControls();
+}
+
+void ReportPreview::updateControls()
+{
+    const QSignalBlocker block(m_pageBox);
+    m_pageBox->setValue(m_page + 1);
+    m_pageOf->setText(tr(" of %1 ").arg(pageCount()));
+    m_first->setEnabled(m_page > 0);
+    m_previous->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < pageCount());
+    m_last->setEnabled(m_page + 1 < pageCount());
+}
+
+bool ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(QPageLayout(m_document.pageSize, m_document.orientation, QMarginsF(0, 0, 0, 0)));
+    printer.setFullPage(true);
+    printer.setDocName(m_document.title);
+    printer.setFromTo(1, std::max(1, pageCount()));
+    if (!Dialogs::choosePrinter(this, &printer))
+        return false;
+    if (!ReportEngine::print(m_document, &printer)) {
+        Messages::inform(this, tr("The report could not be sent to the printer."), QStringLiteral(" Print"));
+        return false;
+    }
+    return true;
+}
+
+bool ReportPreview::exportPdf(const QString &path)
+{
+    QString error;
+    if (!ReportEngine::writePdf(m_document, path, &error)) {
+        Messages::inform(this, error, QStringLiteral(" Export to PDF"));
+        return false;
+    }
+    return true;
+}
+
+void ReportPreview::exportPdfAs()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export to PDF"),
+                                                      QDir(folder).filePath(m_document.title + QStringLiteral(".pdf")),
+                                                      tr("PDF files (*.pdf)"));
+    if (!path.isEmpty())
+        exportPdf(path);
+}
