@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -83,6 +84,11 @@ bool BannerLabel::eventFilter(QObject *watched, QEvent *event)
 
 void BannerLabel::stretch()
 {
-    if (QWidget *parent = m_label->parentWidget())
-        m_label->setGeometry(0, m_label->y(), parent->width(), m_label->height());
+    QWidget *parent = m_label->parentWidget();
+    if (!parent)
+        return;
+    // A layout already stretches the label across the window.
+    if (parent->layout() && parent->layout()->indexOf(m_label) >= 0)
+        return;
+    m_label->setGeometry(0, m_label->y(), parent->width(), m_label->height());
 }

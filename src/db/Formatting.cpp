@@ -28,8 +28,17 @@ double roundHalfEven(double value)
 
 QString currency(Money amount)
 {
+    // Round the exact amount to cents half to even first; a double such as
+    // 0.075 would otherwise round by its binary value.
+    const std::int64_t units = amount.units();
+    std::int64_t cents = units / 100;
+    const std::int64_t rest = units % 100;
+    if (rest > 50 || (rest == 50 && (cents % 2) != 0))
+        ++cents;
+    else if (rest < -50 || (rest == -50 && (cents % 2) != 0))
+        --cents;
     const QLocale locale = regionalLocale();
-    return locale.toCurrencyString(amount.toDouble(), locale.currencySymbol(), 2);
+    return locale.toCurrencyString(double(cents) / 100.0, locale.currencySymbol(), 2);
 }
 
 QString shortDate(const QDate &date)

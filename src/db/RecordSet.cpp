@@ -530,7 +530,11 @@ bool RecordSet::setColumn(const QString &column, const QVariant &value)
         return fail(DbError(DbError::Failed, QStringLiteral("%1 is assigned by the database").arg(column)));
     QVariant converted;
     if (!convert(c, value, &converted)) {
-        cancelUpdate();
+        // Give up the pending row so that nothing of it can be stored, but
+        // leave bound controls showing what was typed, for correction.
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+        m_changedColumns.clear();
         return fail(DbError(DbError::InvalidData,
                             QStringLiteral("%1 cannot hold %2").arg(column, Schema::typeName(*m_types.value(c)))));
     }

@@ -90,7 +90,7 @@ public:
     // Gives a column of the row being added or edited a value.  A QString is
     // converted by the column's logical type with the regional conventions;
     // when it cannot be, InvalidData is reported and the pending row is given
-    // up, so nothing of it is stored.
+    // up, so nothing of it is stored (bound controls keep the typed text).
     bool setColumn(const QString &column, const QVariant &value);
     // Writes the row being added or edited together with changed bound
     // controls.  After an add, lastInsertKey() holds the new row's key.

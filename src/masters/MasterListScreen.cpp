@@ -1,0 +1,218 @@
+#include "masters/MasterListScreen.h"
+
+#include "app/Messages.h"
+#include "app/ScreenManager.h"
+#include "app/ScreenSupport.h"
+#include "db/Database.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+MasterListScreen::MasterListScreen(QWidget *parent) : QWidget(parent)
+{
+    m_list = new RecordSet(this);
+}
+
+void MasterListScreen::configure(const Setup &setup, const Controls &controls)
+{
+    m_setup = setup;
+    m_controls = controls;
+    if (controls.banner)
+        BannerLabel::attach(controls.banner);
+    if (controls.frame)
+        m_addModeFrameCaption = controls.frame->title();
+    m_gridBinding = new GridBinding(controls.grid, m_list, setup.columns, this);
+    if (!setup.sortPrefix.isEmpty())
+        connect(m_gridBinding, &GridBinding::headingClicked, this, &MasterListScreen::sortBy);
+    if (controls.hiddenKey) {
+        m_list->bindControl(controls.hiddenKey, setup.keyColumn);
+        connect(controls.hiddenKey, &QLineEdit::textChanged, this, &MasterListScreen::updateDeleteEnabled);
+    }
+    // Edit needs a row to edit.
+    if (controls.edit)
+        connect(m_list, &RecordSet::currentChanged, this, [this] {
+            if (!m_editing)
+                m_controls.edit->setEnabled(m_list->hasCurrent());
+        });
+}
+
+bool MasterListScreen::open()
+{
+    QList<RecordSet *> sets{m_list};
+    sets += otherRecordSets();
+    m_db = openScreenDatabase(this, sets);
+    if (!m_db)
+        return false;
+    WaitCursor busy;
+    m_list->setRecordSource(m_setup.listSql);
+    m_list->refresh();
+    afterOpen();
+    updateDeleteEnabled();
+    if (m_controls.edit)
+        m_controls.edit->setEnabled(m_list->hasCurrent());
+    return true;
+}
+
+void MasterListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeNearTopCentre(this);
+    }
+}
+
+void MasterListScreen::updateDeleteEnabled()
+{
+    if (m_controls.del && m_controls.hiddenKey)
+        m_controls.del->setEnabled(!m_controls.hiddenKey->text().isEmpty());
+}
+
+void MasterListScreen::reportInvalidData()
+{
+    Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
+                     QStringLiteral(" Invalid Data"));
+}
+
+bool MasterListScreen::reportRefusedRow(const DbError &error)
+{
+    Q_UNUSED(error);
+    return false;
+}
+
+void MasterListScreen::addRow()
+{
+    m_list->refresh();
+    if (!m_list->addNew()) {
+        Messages::inform(this, QStringLiteral("This list cannot be added to: %1").arg(m_list->lastError().detail),
+                         QStringLiteral(" Unable to Add"));
+        return;
+    }
+    const auto values = valuesToAdd();
+    for (const auto &[column, value] : values) {
+        if (!m_list->setColumn(column, value)) {
+            // Nothing of the row is stored; the screen closes.
+            m_list->cancelUpdate();
+            reportInvalidData();
+            closeThisScreen();
+            return;
+        }
+    }
+    if (!m_list->update()) {
+        const DbError error = m_list->lastError();
+        m_list->cancelUpdate();
+        if (error.kind == DbError::InvalidData) {
+            reportInvalidData();
+            closeThisScreen();
+            return;
+        }
+        if (!reportRefusedRow(error)) {
+            // Keep the typed values so the user can correct them.
+            Messages::inform(this, QStringLiteral("The database refused this entry (%1). Please correct it and try again.")
+                                       .arg(error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail),
+                             QStringLiteral(" Unable to Add"));
+        }
+        return;
+    }
+    clearEntryFields();
+    m_list->refresh();
+    if (m_controls.firstField)
+        m_controls.firstField->setFocus();
+    m_list->setRecordSource(m_setup.listSql);
+    m_list->refresh();
+}
+
+void MasterListScreen::beginEdit()
+{
+    if (!m_list->hasCurrent())
+        return;
+    for (const auto &[control, column] : editBindings())
+        m_list->bindControl(control, column);
+    setEditMode(true);
+}
+
+void MasterListScreen::setEditMode(bool editing)
+{
+    m_editing = editing;
+    if (m_controls.add)
+        m_controls.add->setVisible(!editing);
+    if (m_controls.save)
+        m_controls.save->setVisible(editing);
+    if (m_controls.close)
+        m_controls.close->setVisible(!editing);
+    if (m_controls.editClose)
+        m_controls.editClose->setVisible(editing);
+    if (m_setup.gridDisabledWhileEditing)
+        m_controls.grid->setEnabled(!editing);
+    if (m_controls.frame)
+        m_controls.frame->setTitle(editing ? m_setup.editFrameCaption : m_addModeFrameCaption);
+}
+
+void MasterListScreen::saveEdit()
+{
+    if (!writeEditedValues() || !m_list->update()) {
+        if (m_list->lastError().kind == DbError::InvalidData) {
+            // Stay in edit mode with the typed values, so nothing is lost.
+            reportInvalidData();
+        } else {
+            Messages::inform(this, QStringLiteral("The database refused these changes (%1).").arg(m_list->lastError().detail),
+                             QStringLiteral(" Unable to Save"));
+        }
+        return;
+    }
+    startAfresh();
+}
+
+// The state of a freshly opened screen: add mode, full list, fields empty.
+void MasterListScreen::startAfresh()
+{
+    for (const auto &binding : editBindings())
+        m_list->unbindControl(binding.first);
+    clearEntryFields();
+    setEditMode(false);
+    resetToAddMode();
+    m_list->setRecordSource(m_setup.listSql);
+    m_list->refresh();
+    afterOpen();
+    if (m_controls.edit)
+        m_controls.edit->setEnabled(m_list->hasCurrent());
+}
+
+void MasterListScreen::closeEdit()
+{
+    m_list->cancelUpdate();
+    for (const auto &binding : editBindings())
+        m_list->unbindControl(binding.first);
+    closeThisScreen();
+}
+
+void MasterListScreen::deleteRow()
+{
+    if (!m_list->hasCurrent())
+        return;
+    if (!Messages::ask(this, m_setup.deleteQuestion, QStringLiteral("Delete Confirmation")))
+        return;
+    if (!m_list->deleteCurrent()) {
+        Messages::inform(this, QStringLiteral("The item could not be deleted (%1).").arg(m_list->lastError().detail),
+                         QStringLiteral(" Unable to Delete"));
+        return;
+    }
+    m_list->refresh();
+}
+
+void MasterListScreen::sortBy(const QString &field)
+{
+    if (m_editing && m_setup.gridDisabledWhileEditing)
+        return;
+    m_list->setRecordSource(m_setup.sortPrefix + field);
+    m_list->refresh();
+}
+
+void MasterListScreen::closeThisScreen()
+{
+    m_list->unbindAll();
+    closeScreen(this);
+}

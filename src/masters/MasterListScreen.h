@@ -1,0 +1,112 @@
+#pragma once
+
+#include "db/RecordSet.h"
+#include "db/RecordSetModel.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class Database;
+class GridBinding;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The add / edit / save / delete cycle that the four master-list screens
+// share.  A screen supplies its controls, its queries and texts, the values
+// it adds and the fields it binds in edit mode; everything else happens here
+// once.
+class MasterListScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What a screen tells the cycle about itself.
+    struct Setup {
+        QString listSql;          // record source at opening and after Add/Save
+        QString sortPrefix;       // "SELECT * FROM X ORDER by " (empty: no heading sort)
+        QString keyColumn;        // bound to the hidden field that enables Delete
+        QString deleteQuestion;
+        QString editFrameCaption;
+        bool gridDisabledWhileEditing = true;
+        QVector<GridColumn> columns;
+    };
+    // The screen's controls the cycle drives; null where a screen lacks one.
+    struct Controls {
+        QLabel *banner = nullptr;
+        QGroupBox *frame = nullptr;
+        QTableView *grid = nullptr;
+        QLineEdit *hiddenKey = nullptr;
+        QPushButton *add = nullptr;
+        QPushButton *save = nullptr;
+        QPushButton *close = nullptr;
+        QPushButton *editClose = nullptr;
+        QPushButton *edit = nullptr;
+        QPushButton *del = nullptr;
+        QWidget *firstField = nullptr;  // gets the focus after Add
+    };
+
+    // Runs the availability check and the opening queries; false when the
+    // screen must not open (the message has been shown).
+    bool open();
+
+    bool isEditing() const { return m_editing; }
+    RecordSet *list() const { return m_list; }
+
+protected:
+    MasterListScreen(QWidget *parent = nullptr);
+
+    // Called by the screen's constructor once its form is set up.
+    void configure(const Setup &setup, const Controls &controls);
+
+    // ---- what each screen supplies ----------------------------------------
+    // Column / value pairs of a new row, values as typed.
+    virtual QList<QPair<QString, QVariant>> valuesToAdd() const = 0;
+    // Control / column pairs bound in edit mode.
+    virtual QList<QPair<QWidget *, QString>> editBindings() const = 0;
+    // Empties the entry fields for the next entry.
+    virtual void clearEntryFields() = 0;
+    // Extra record sets pointed at the file by the availability check.
+    virtual QList<RecordSet *> otherRecordSets() const { return {}; }
+    // Opening steps after the list is read (other lists, enabling).
+    virtual void afterOpen() {}
+    // Returns to the opening state (add mode, nothing chosen).
+    virtual void resetToAddMode() {}
+    // Writes the edit-mode fields into the row being edited before it is
+    // saved; the default saves the bound fields as they stand.
+    virtual bool writeEditedValues() { return true; }
+    // How a refused new row is reported: true when handled (screen closed).
+    virtual bool reportRefusedRow(const DbError &error);
+
+    // ---- the cycle, for the screens' slots ----------------------------------
+    void addRow();
+    void beginEdit();
+    void saveEdit();
+    void closeEdit();
+    void deleteRow();
+    void sortBy(const QString &field);
+    void closeThisScreen();
+
+    // The messages of a value that cannot be stored.
+    void reportInvalidData();
+
+    void showEvent(QShowEvent *event) override;
+
+    std::shared_ptr<Database> m_db;
+    RecordSet *m_list = nullptr;
+
+private:
+    void setEditMode(bool editing);
+    void startAfresh();
+    void updateDeleteEnabled();
+
+    Setup m_setup;
+    Controls m_controls;
+    GridBinding *m_gridBinding = nullptr;
+    QString m_addModeFrameCaption;
+    bool m_editing = false;
+    bool m_placed = false;
+};
