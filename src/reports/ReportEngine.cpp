@@ -501,7 +501,10 @@ QString fieldText(const ReportControl &control, const QVariant &value)
     }
     if (empty)
         return QString();
-    return Formatting::format(value, control.format);
+    // A literal may be quoted in a picture ("\"$\"#,##0.00"); it prints the same.
+    QString picture = control.format;
+    picture.remove(QLatin1Char('"'));
+    return Formatting::format(value, picture);
 }
 
 ReportDocument layOut(const ReportLayout &layout, const RowSet *rows, const QPageSize &pageSize, const Progress &progress)
