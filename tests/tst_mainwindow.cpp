@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
 #include <stdexcept>
@@ -478,6 +479,20 @@ private slots:
         HelpWindow *first = w->helpWindow();
         child<QAction>(w.get(), "mnuHelpTop")->trigger();
         QCOMPARE(w->helpWindow(), first);
+    }
+
+    // Until the manual is written, the shipped help page says so.
+    void shippedHelpPageSaysTheManualComesLater()
+    {
+        const QString shipped = QFINDTESTDATA("../src/resources/shipped/Tallyvane.html");
+        QVERIFY(!shipped.isEmpty());
+        ProgramFolder::setPath(QFileInfo(shipped).absolutePath());
+        auto w = openMain();
+        child<QAction>(w.get(), "mnuHelpTop")->trigger();
+        QCOMPARE(QFileInfo(w->helpWindow()->shownFile()), QFileInfo(shipped));
+        const QString text = child<QTextBrowser>(w->helpWindow(), "txtHelp")->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("manual for this version of Tallyvane is not written yet")),
+                 qPrintable(text));
     }
 
     void helpWithoutItsFileStillOpens()

@@ -6,9 +6,13 @@
 #include "app/MdiMain.h"
 #include "app/Module1.h"
 #include "app/ProgramFolder.h"
+#include "app/ScreenManager.h"
+#include "app/ScreenRegistry.h"
 #include "db/Settings.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -180,6 +184,40 @@ private slots:
         QCOMPARE(Settings::showTipsAtStartupText(), QStringLiteral("0"));
         std::unique_ptr<MdiMain> again(Module1::startUp());
         QVERIFY(!again->tipWindow());
+    }
+
+    void registeredScreensOpenFromTheMenus_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("Clients") << "mnuMaintClnt" << "frmClnt";
+        QTest::newRow("Labour") << "mnuMaintEmp" << "frmEmp";
+        QTest::newRow("Materials") << "mnuMainMat" << "frmMat";
+        QTest::newRow("Standard Tasks") << "mnuMaintST" << "frmSTask";
+    }
+
+    // The screens the subsystems register open as child windows of the main
+    // window on the demo file, once each.
+    void registeredScreensOpenFromTheMenus()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, screen);
+        registerAllScreens();
+        if (!ScreenRegistry::find(screen))
+            QSKIP("screen not registered yet");
+        env->useMasterFile(QStringLiteral("Demo.mdb"), true);
+        Settings::setShowTipsAtStartup(false);
+        std::unique_ptr<MdiMain> w(Module1::startUp());
+        auto *item = w->findChild<QAction *>(action);
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(user->shown.isEmpty());
+        QWidget *opened = w->screens()->find(screen);
+        QVERIFY(opened);
+        QCOMPARE(w->mdiArea()->activeSubWindow()->widget(), opened);
+        item->trigger();
+        QCOMPARE(w->screens()->find(screen), opened);
+        QCOMPARE(w->mdiArea()->subWindowList().size(), 1);
     }
 };
 

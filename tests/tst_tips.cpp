@@ -183,6 +183,19 @@ private slots:
         QCOMPARE(Settings::showTipsAtStartupText(), QStringLiteral("0"));
     }
 
+    // The tips file shipped beside the program: a dozen tips, one a line.
+    void shippedTipsFile()
+    {
+        const QString shipped = QFINDTESTDATA("../src/resources/shipped/TIPOFDAY.TXT");
+        QVERIFY(!shipped.isEmpty());
+        ProgramFolder::setPath(QFileInfo(shipped).absolutePath());
+        FrmTip tip;
+        QCOMPARE(tip.tips().size(), 12);
+        for (const QString &line : tip.tips())
+            QVERIFY(!line.trimmed().isEmpty());
+        QVERIFY(tip.tips().contains(shownTip(tip)));
+    }
+
     void closing_data()
     {
         QTest::addColumn<QString>("how");
