@@ -2,6 +2,7 @@
 
 // Each subsystem's registration function; add one line per subsystem.
 void registerMasterScreens();
+void registerProjectScreens();
 
 void registerAllScreens()
 {
@@ -10,4 +11,5 @@ void registerAllScreens()
         return;
     done = true;
     registerMasterScreens();
+    registerProjectScreens();
 }

@@ -1,0 +1,749 @@
+#include "projects/FrmJobCard.h"
+
+#include "app/Messages.h"
+#include "app/ScreenManager.h"
+#include "app/ScreenSupport.h"
+#include "db/Database.h"
+#include "db/Formatting.h"
+#include "db/Money.h"
+#include "db/RecordSetModel.h"
+#include "projects/ProvisionalKey.h"
+#include "ui_FrmJobCard.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPalette>
+
+namespace {
+
+const QString kTasksOfCard = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? ORDER BY Step");
+const QString kMaterialsOfCard = QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?");
+const QString kTaskSums = QStringLiteral("SELECT Sum(Hours) AS TotHrs, Sum(Sub_Total) AS SubT FROM Job_Task WHERE Job_ID = ?");
+const QString kMaterialSum = QStringLiteral("SELECT Sum(SubCost) AS Mat_Total FROM Job_Materials WHERE Job_ID = ?");
+const QString kClients = QStringLiteral("SELECT * FROM Client ORDER BY Client");
+const QString kMaterials = QStringLiteral("SELECT * FROM Materials ORDER BY Material");
+
+// A date picker that can show "no date": the minimum date stands for empty.
+void allowEmptyDate(QDateEdit *picker)
+{
+    picker->setMinimumDate(QDate(1900, 1, 1));
+    picker->setSpecialValueText(QStringLiteral(" "));
+}
+
+QVariant pickerDate(const QDateEdit *picker)
+{
+    if (!picker->specialValueText().isEmpty() && picker->date() == picker->minimumDate())
+        return QVariant(QMetaType::fromType<QDate>());
+    return picker->date();
+}
+
+Money moneyOrZero(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
+}
+
+} // namespace
+
+FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCard)
+{
+    m_ui->setupUi(this);
+    BannerLabel::attach(m_ui->Label12);
+    QPalette blue = m_ui->Frame4->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    m_ui->lblJQuote->setPalette(blue);
+    m_ui->txtJQuote->setStyleSheet(QStringLiteral("QLineEdit { color: rgb(0,0,192); }"));
+    QFont bold = m_ui->Frame4->font();
+    bold.setBold(true);
+    m_ui->Frame4->setFont(bold);
+    for (QWidget *w : m_ui->Frame4->findChildren<QWidget *>()) {
+        if (w != m_ui->txtJQuote && w != m_ui->lblJQuote && w != m_ui->cmdJAdd && w != m_ui->cmdSave) {
+            QFont f = w->font();
+            f.setBold(false);
+            w->setFont(f);
+        }
+    }
+    m_ui->fmInv->setVisible(false);
+    for (QDateEdit *picker : {m_ui->DTIDate, m_ui->DTIPDate})
+        allowEmptyDate(picker);
+
+    auto makeSet = [this](bool readOnly = false) {
+        auto *rs = new RecordSet(this);
+        rs->setReadOnly(readOnly);
+        return rs;
+    };
+    dtaJob = makeSet();
+    dtaClient = makeSet(true);
+    dtaEmp2 = makeSet(true);
+    dtaST = makeSet(true);
+    dtaEmp = makeSet(true);
+    dtaMat = makeSet(true);
+    dtaJobTask = makeSet();
+    dtaJobTask2 = makeSet(true);
+    dtaJobMat = makeSet();
+    dtaJobMat2 = makeSet(true);
+
+    m_taskGrid = new GridBinding(m_ui->dbgTasks, dtaJobTask,
+                                 {{QStringLiteral("Step"), QStringLiteral("Step"), QString()},
+                                  {QStringLiteral("Task"), QStringLiteral("Task"), QString()},
+                                  {QStringLiteral("Task Date"), QStringLiteral("Task_Date"), QStringLiteral("Short Date")},
+                                  {QStringLiteral("Employee"), QStringLiteral("Employee"), QString()},
+                                  {QStringLiteral("Hours"), QStringLiteral("Hours"), QString()},
+                                  {QStringLiteral("Hourly Rate"), QStringLiteral("Hour_Rate"), QStringLiteral("Currency")},
+                                  {QStringLiteral("Sub Total"), QStringLiteral("Sub_Total"), QStringLiteral("Currency")}},
+                                 this);
+    m_matGrid = new GridBinding(m_ui->dbgMats, dtaJobMat,
+                                {{QStringLiteral("Part No."), QStringLiteral("MaterialCode"), QString()},
+                                 {QStringLiteral("Material"), QStringLiteral("MaterialDesc"), QString()},
+                                 {QStringLiteral("Number"), QStringLiteral("Number"), QStringLiteral("General Number")},
+                                 {QStringLiteral("Price"), QStringLiteral("SubCost"), QStringLiteral("Currency")},
+                                 {QStringLiteral("Location"), QStringLiteral("Location"), QString()},
+                                 {QStringLiteral("Supplier"), QStringLiteral("Supplier"), QString()}},
+                                this);
+
+    // Clicks on the client, leader and material lists re-read them.
+    for (QComboBox *list : {m_ui->dbcClient, m_ui->dbcProLead, m_ui->dbcMat}) {
+        list->installEventFilter(this);
+        if (list->lineEdit())
+            list->lineEdit()->installEventFilter(this);
+    }
+    m_ui->txtJCode->installEventFilter(this);
+
+    connect(m_ui->txtJob, &QLineEdit::textChanged, this, &FrmJobCard::headerChanged);
+    connect(m_ui->txtJCode, &QLineEdit::textChanged, this, &FrmJobCard::headerChanged);
+    connect(m_ui->dbcClient, &QComboBox::currentTextChanged, this, &FrmJobCard::dbcClientTextChanged);
+    connect(m_ui->dbcProLead, &QComboBox::currentTextChanged, this, &FrmJobCard::dbcProLeadTextChanged);
+    connect(m_ui->opEmp, &QRadioButton::clicked, this, &FrmJobCard::opEmpClicked);
+    connect(m_ui->opCon, &QRadioButton::clicked, this, &FrmJobCard::opConClicked);
+    connect(m_ui->dbcEEmp, &QComboBox::currentTextChanged, this, &FrmJobCard::dbcEEmpTextChanged);
+    connect(m_ui->dbcTask, &QComboBox::currentTextChanged, this, &FrmJobCard::taskEntryChanged);
+    connect(m_ui->txtEStep, &QLineEdit::textChanged, this, &FrmJobCard::taskEntryChanged);
+    connect(m_ui->txtERate, &QLineEdit::textChanged, this, &FrmJobCard::taskEntryChanged);
+    connect(m_ui->txtEHours, &QLineEdit::textChanged, this, &FrmJobCard::taskEntryChanged);
+    connect(m_ui->cmdTAdd, &QPushButton::clicked, this, &FrmJobCard::cmdTAddClicked);
+    connect(m_ui->cmdTAdd2, &QPushButton::clicked, this, &FrmJobCard::cmdTAdd2Clicked);
+    connect(m_ui->cmdDelTask, &QPushButton::clicked, this, &FrmJobCard::cmdDelTaskClicked);
+    connect(m_ui->cmdDelTask2, &QPushButton::clicked, this, &FrmJobCard::cmdDelTask2Clicked);
+    connect(dtaJobTask, &RecordSet::currentChanged, this, &FrmJobCard::taskRowChanged);
+    connect(m_ui->dbcMat, &QComboBox::currentTextChanged, this, &FrmJobCard::dbcMatTextChanged);
+    connect(m_ui->txtMatNo, &QLineEdit::textChanged, this, &FrmJobCard::materialEntryChanged);
+    connect(m_ui->cmdAdd, &QPushButton::clicked, this, &FrmJobCard::cmdAddClicked);
+    connect(m_ui->cmdAdd2, &QPushButton::clicked, this, &FrmJobCard::cmdAdd2Clicked);
+    connect(m_ui->cmdDel, &QPushButton::clicked, this, &FrmJobCard::cmdDelClicked);
+    connect(m_ui->cmdDelMat2, &QPushButton::clicked, this, &FrmJobCard::cmdDelMat2Clicked);
+    connect(dtaJobMat, &RecordSet::currentChanged, this, &FrmJobCard::materialRowChanged);
+    connect(m_matGrid, &GridBinding::headingClicked, this, &FrmJobCard::materialHeadingClicked);
+    connect(m_ui->txtLabTotal, &QLineEdit::textChanged, this, &FrmJobCard::totalsChanged);
+    connect(m_ui->txtMatTotal, &QLineEdit::textChanged, this, &FrmJobCard::totalsChanged);
+    connect(m_ui->chkComp, &QCheckBox::clicked, this, &FrmJobCard::chkCompClicked);
+    connect(m_ui->cmdNewClnt, &QPushButton::clicked, this, &FrmJobCard::cmdNewClntClicked);
+    connect(m_ui->cmdNewMat, &QPushButton::clicked, this, &FrmJobCard::cmdNewMatClicked);
+    connect(m_ui->cmdJAdd, &QPushButton::clicked, this, &FrmJobCard::cmdJAddClicked);
+    connect(m_ui->cmdSave, &QPushButton::clicked, this, &FrmJobCard::cmdSaveClicked);
+    connect(m_ui->cmdJLCls, &QPushButton::clicked, this, &FrmJobCard::cmdJLClsClicked);
+}
+
+FrmJobCard::~FrmJobCard()
+{
+    // A new card that ends without Save (closed, failed, application ended)
+    // leaves none of its estimate rows behind.
+    discardProvisionalRows();
+    delete m_ui;
+}
+
+QList<RecordSet *> FrmJobCard::recordSets() const
+{
+    return {dtaJob, dtaClient, dtaEmp2, dtaST, dtaEmp, dtaMat, dtaJobTask, dtaJobTask2, dtaJobMat, dtaJobMat2};
+}
+
+FrmJobCard *FrmJobCard::create(QWidget *parent)
+{
+    auto *card = new FrmJobCard(parent);
+    if (!card->open()) {
+        delete card;
+        return nullptr;
+    }
+    return card;
+}
+
+void FrmJobCard::removeOrphanedProvisionalRows(Database &db)
+{
+    const qint64 above = ProvisionalKey::orphanedAbove();
+    Transaction tx(db);
+    if (!tx.isActive())
+        return;
+    db.exec(QStringLiteral("DELETE FROM Job_Materials WHERE Job_ID < 0 AND Job_ID > ?"), {above});
+    db.exec(QStringLiteral("DELETE FROM Job_Task WHERE Job_ID < 0 AND Job_ID > ?"), {above});
+    tx.commit();
+}
+
+bool FrmJobCard::open()
+{
+    m_db = openScreenDatabase(this, recordSets());
+    const QDate today = QDate::currentDate();
+    m_ui->DTStart->setDate(today);
+    m_ui->DTEnd->setDate(today);
+    m_ui->DTTask->setDate(today);
+    if (!m_db)
+        return false;
+    WaitCursor busy;
+    removeOrphanedProvisionalRows(*m_db);
+    m_provisionalKey = ProvisionalKey::make();
+
+    dtaJob->setRecordSource(QStringLiteral("SELECT * FROM Job"));
+    dtaJob->refresh();
+    reloadClients();
+    dtaEmp2->setRecordSource(QStringLiteral("Employee"));
+    dtaEmp2->refresh();
+    fillListFromColumn(m_ui->dbcProLead, *dtaEmp2, QStringLiteral("Emp_Name"));
+    dtaST->setRecordSource(QStringLiteral("Standard_Task"));
+    dtaST->refresh();
+    fillListFromColumn(m_ui->dbcTask, *dtaST, QStringLiteral("Standard_Task"));
+    dtaJobMat->setRecordSource(QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = 0"));
+    dtaJobMat->refresh();
+    reloadMaterials();
+    dtaJobTask->setRecordSource(QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = 0"));
+    dtaJobTask->refresh();
+    setLabourType(QStringLiteral("Employee"));
+    m_ui->fmInv->setVisible(false);
+    m_ui->dbcClient->setEditText(QString());
+    m_ui->dbcProLead->setEditText(QString());
+    m_ui->dbcTask->setEditText(QString());
+    m_ui->SSTab1->setEnabled(true);
+    m_ui->SSTab1->setCurrentIndex(0);
+    return true;
+}
+
+void FrmJobCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeNearTopCentre(this);
+    }
+}
+
+bool FrmJobCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_ui->dbcClient || watched == m_ui->dbcClient->lineEdit())
+            reloadClients();
+        else if (watched == m_ui->dbcProLead || watched == m_ui->dbcProLead->lineEdit())
+            reloadLeaders();
+        else if (watched == m_ui->dbcMat)
+            reloadMaterials();
+    } else if (event->type() == QEvent::FocusIn && watched == m_ui->txtJCode) {
+        // Show the totals in the regional currency format again.
+        for (QLineEdit *total : {m_ui->txtLabTotal, m_ui->txtMatTotal}) {
+            if (const auto m = Formatting::parseMoney(total->text()))
+                total->setText(Formatting::currency(*m));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- header -------------------------------------------------------------------
+
+void FrmJobCard::headerChanged()
+{
+    const bool complete = !m_ui->txtJob->text().isEmpty() && !m_ui->txtJCode->text().isEmpty()
+        && !m_ui->dbcClient->currentText().isEmpty() && !m_ui->dbcProLead->currentText().isEmpty();
+    m_ui->cmdJAdd->setEnabled(complete);
+    m_ui->SSTab1->setEnabled(complete);
+}
+
+void FrmJobCard::reloadClients()
+{
+    dtaClient->setRecordSource(kClients);
+    dtaClient->refresh();
+    fillListFromColumn(m_ui->dbcClient, *dtaClient, QStringLiteral("Client"));
+}
+
+void FrmJobCard::reloadLeaders()
+{
+    dtaEmp2->setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+    dtaEmp2->refresh();
+    fillListFromColumn(m_ui->dbcProLead, *dtaEmp2, QStringLiteral("Emp_Name"));
+}
+
+void FrmJobCard::dbcClientTextChanged(const QString &text)
+{
+    headerChanged();
+    if (!m_db)
+        return;
+    // The chosen client's row becomes current: Save copies its details.
+    dtaClient->setRecordSource(QStringLiteral("SELECT * FROM Client WHERE Client = ?"), {text});
+    dtaClient->refresh();
+}
+
+void FrmJobCard::dbcProLeadTextChanged(const QString &text)
+{
+    headerChanged();
+    if (!m_db)
+        return;
+    dtaEmp2->setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE Emp_Name = ?"), {text});
+    dtaEmp2->refresh();
+}
+
+// ---- tasks ----------------------------------------------------------------------
+
+void FrmJobCard::setLabourType(const QString &type)
+{
+    dtaEmp->setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE Type = ? ORDER by Emp_Name"), {type});
+    dtaEmp->refresh();
+    fillListFromColumn(m_ui->dbcEEmp, *dtaEmp, QStringLiteral("Emp_Name"));
+}
+
+void FrmJobCard::opEmpClicked()
+{
+    setLabourType(QStringLiteral("Employee"));
+}
+
+void FrmJobCard::opConClicked()
+{
+    setLabourType(QStringLiteral("Contractor"));
+}
+
+void FrmJobCard::dbcEEmpTextChanged(const QString &text)
+{
+    taskEntryChanged();
+    if (!m_db || text.isEmpty())
+        return;
+    dtaEmp->refresh();
+    if (dtaEmp->findFirst(QStringLiteral("Emp_Name"), text)) {
+        const QVariant rate = dtaEmp->value(QStringLiteral("Emp_SRate"));
+        m_ui->txtERate->setText(rate.isNull() ? QString() : moneyOrZero(rate).toPlainString());
+    }
+}
+
+void FrmJobCard::taskEntryChanged()
+{
+    const bool ready = !m_ui->dbcTask->currentText().isEmpty() && !m_ui->dbcEEmp->currentText().isEmpty()
+        && !m_ui->txtEStep->text().isEmpty() && !m_ui->txtERate->text().isEmpty()
+        && !m_ui->txtEHours->text().isEmpty();
+    m_ui->cmdTAdd->setEnabled(ready);
+    m_ui->cmdTAdd2->setEnabled(ready);
+}
+
+void FrmJobCard::showTasks()
+{
+    dtaJobTask->setRecordSource(kTasksOfCard, {cardKey()});
+    dtaJobTask->refresh();
+    dtaJobTask->moveLast();
+}
+
+void FrmJobCard::rereadTaskSums()
+{
+    dtaJobTask2->setRecordSource(kTaskSums, {cardKey()});
+    dtaJobTask2->refresh();
+    const QVariant hours = dtaJobTask2->value(QStringLiteral("TotHrs"));
+    m_quotedHours = hours.isNull() ? std::nullopt : std::optional<double>(hours.toDouble());
+    m_ui->txtLabTotal->setText(Formatting::currency(moneyOrZero(dtaJobTask2->value(QStringLiteral("SubT")))));
+}
+
+void FrmJobCard::failWithInvalidData()
+{
+    Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
+                     QStringLiteral(" Invalid Data"));
+    closeCard();
+}
+
+void FrmJobCard::addTask()
+{
+    // Step, rate and hours must be numbers the file can hold.
+    const auto step = Formatting::parseNumber(m_ui->txtEStep->text());
+    const auto rate = Formatting::parseMoney(m_ui->txtERate->text());
+    const auto hours = Formatting::parseNumber(m_ui->txtEHours->text());
+    if (!step || !rate || !hours) {
+        failWithInvalidData();
+        return;
+    }
+    dtaJobTask->refresh();
+    const QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("Job_ID"), cardKey()},
+        {QStringLiteral("Step"), m_ui->txtEStep->text()},
+        {QStringLiteral("Task"), m_ui->dbcTask->currentText()},
+        {QStringLiteral("Employee"), m_ui->dbcEEmp->currentText()},
+        {QStringLiteral("Hour_Rate"), m_ui->txtERate->text()},
+        {QStringLiteral("Hours"), m_ui->txtEHours->text()},
+        {QStringLiteral("Sub_Total"), QVariant::fromValue(Money::fromDouble(*hours * rate->toDouble()))},
+        {QStringLiteral("Task_Date"), m_ui->DTTask->date()},
+        {QStringLiteral("Client"), m_ui->dbcClient->currentText()},
+        {QStringLiteral("Project"), m_ui->txtJob->text()}};
+    bool ok = dtaJobTask->addNew();
+    for (const auto &[column, value] : values)
+        ok = ok && dtaJobTask->setColumn(column, value);
+    ok = ok && dtaJobTask->update();
+    if (!ok) {
+        dtaJobTask->cancelUpdate();
+        failWithInvalidData();
+        return;
+    }
+    showTasks();
+    rereadTaskSums();
+    if (m_editMode)
+        m_ui->txtMatTotal->setText(Formatting::currency(Formatting::toMoneyOrZero(m_ui->txtMatTotal->text())));
+    m_ui->dbcTask->setEditText(QString());
+    m_ui->txtEStep->clear();
+    m_ui->dbcEEmp->setCurrentIndex(-1);
+    m_ui->txtERate->clear();
+    m_ui->txtEHours->clear();
+    m_ui->DTTask->setDate(QDate::currentDate());
+}
+
+void FrmJobCard::deleteTask()
+{
+    if (!dtaJobTask->hasCurrent())
+        return;
+    if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Task?"), QStringLiteral("Delete Confirmation")))
+        return;
+    dtaJobTask->deleteCurrent();
+    dtaJobTask->refresh();
+    rereadTaskSums();
+}
+
+void FrmJobCard::cmdTAddClicked() { addTask(); }
+void FrmJobCard::cmdTAdd2Clicked() { addTask(); }
+void FrmJobCard::cmdDelTaskClicked() { deleteTask(); }
+void FrmJobCard::cmdDelTask2Clicked() { deleteTask(); }
+
+void FrmJobCard::taskRowChanged()
+{
+    const bool selected = dtaJobTask->hasCurrent() && !dtaJobTask->value(QStringLiteral("Employee")).toString().isEmpty();
+    m_ui->cmdDelTask->setEnabled(selected);
+    m_ui->cmdDelTask2->setEnabled(selected);
+}
+
+// ---- materials -------------------------------------------------------------------
+
+void FrmJobCard::reloadMaterials()
+{
+    dtaMat->setRecordSource(kMaterials);
+    dtaMat->refresh();
+    fillListFromColumn(m_ui->dbcMat, *dtaMat, QStringLiteral("Material"));
+}
+
+void FrmJobCard::dbcMatTextChanged()
+{
+    materialEntryChanged();
+    if (m_db)
+        dtaMat->refresh();
+}
+
+void FrmJobCard::materialEntryChanged()
+{
+    const bool ready = !m_ui->dbcMat->currentText().isEmpty() && !m_ui->txtMatNo->text().isEmpty();
+    m_ui->cmdAdd->setEnabled(ready);
+    m_ui->cmdAdd2->setEnabled(ready);
+}
+
+void FrmJobCard::showMaterials()
+{
+    if (m_materialOrder.isEmpty())
+        dtaJobMat->setRecordSource(kMaterialsOfCard, {cardKey()});
+    else
+        dtaJobMat->setRecordSource(kMaterialsOfCard + QStringLiteral(" ORDER BY ") + m_materialOrder, {cardKey()});
+    dtaJobMat->refresh();
+}
+
+void FrmJobCard::rereadMaterialSum()
+{
+    dtaJobMat2->setRecordSource(kMaterialSum, {cardKey()});
+    dtaJobMat2->refresh();
+    m_ui->txtMatTotal->setText(Formatting::currency(moneyOrZero(dtaJobMat2->value(QStringLiteral("Mat_Total")))));
+}
+
+void FrmJobCard::addMaterial()
+{
+    const auto number = Formatting::parseNumber(m_ui->txtMatNo->text());
+    if (!number) {
+        failWithInvalidData();
+        return;
+    }
+    dtaMat->refresh();
+    if (!dtaMat->findFirst(QStringLiteral("Material"), m_ui->dbcMat->currentText())) {
+        Messages::inform(this, QStringLiteral("This material is no longer in the materials list."),
+                         QStringLiteral(" Material Not Found"));
+        return;
+    }
+    const Money unit = moneyOrZero(dtaMat->value(QStringLiteral("Unit_Sale_Price")));
+    const QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("Job_ID"), cardKey()},
+        {QStringLiteral("MaterialCode"), dtaMat->value(QStringLiteral("Code"))},
+        {QStringLiteral("MaterialDesc"), m_ui->dbcMat->currentText()},
+        {QStringLiteral("Supplier"), dtaMat->value(QStringLiteral("Supplier"))},
+        {QStringLiteral("Location"), dtaMat->value(QStringLiteral("Location"))},
+        {QStringLiteral("Number"), m_ui->txtMatNo->text()},
+        {QStringLiteral("SubCost"), QVariant::fromValue(unit.times(*number))},
+        {QStringLiteral("UnitCost"), QVariant::fromValue(unit)}};
+    dtaJobMat->refresh();
+    bool ok = dtaJobMat->addNew();
+    for (const auto &[column, value] : values)
+        ok = ok && dtaJobMat->setColumn(column, value);
+    ok = ok && dtaJobMat->update();
+    if (!ok) {
+        dtaJobMat->cancelUpdate();
+        failWithInvalidData();
+        return;
+    }
+    m_materialOrder.clear();
+    showMaterials();
+    dtaJobMat->moveLast();
+    rereadMaterialSum();
+    if (m_editMode)
+        m_ui->txtLabTotal->setText(Formatting::currency(Formatting::toMoneyOrZero(m_ui->txtLabTotal->text())));
+    m_ui->dbcMat->setCurrentIndex(-1);
+    m_ui->txtMatNo->clear();
+}
+
+void FrmJobCard::deleteMaterial()
+{
+    if (!dtaJobMat->hasCurrent())
+        return;
+    if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Material?"),
+                       QStringLiteral("Delete Confirmation")))
+        return;
+    dtaJobMat->deleteCurrent();
+    showMaterials();
+    rereadMaterialSum();
+}
+
+void FrmJobCard::cmdAddClicked() { addMaterial(); }
+void FrmJobCard::cmdAdd2Clicked() { addMaterial(); }
+void FrmJobCard::cmdDelClicked() { deleteMaterial(); }
+void FrmJobCard::cmdDelMat2Clicked() { deleteMaterial(); }
+
+void FrmJobCard::materialRowChanged()
+{
+    const bool selected = dtaJobMat->hasCurrent() && !dtaJobMat->value(QStringLiteral("MaterialDesc")).toString().isEmpty();
+    m_ui->cmdDel->setEnabled(selected);
+    m_ui->cmdDelMat2->setEnabled(selected);
+}
+
+void FrmJobCard::materialHeadingClicked(const QString &field)
+{
+    // Only this card's rows, in the order of the column clicked.
+    m_materialOrder = field;
+    showMaterials();
+}
+
+// ---- totals, completion, other screens ---------------------------------------------
+
+void FrmJobCard::totalsChanged()
+{
+    const Money total = Formatting::toMoneyOrZero(m_ui->txtLabTotal->text()) + Formatting::toMoneyOrZero(m_ui->txtMatTotal->text());
+    m_ui->txtJQuote->setText(Formatting::currency(total));
+}
+
+void FrmJobCard::chkCompClicked(bool ticked)
+{
+    m_ui->fmInv->setVisible(ticked);
+}
+
+void FrmJobCard::cmdNewClntClicked()
+{
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->show(QStringLiteral("frmClnt"));
+}
+
+void FrmJobCard::cmdNewMatClicked()
+{
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->show(QStringLiteral("frmMat"));
+}
+
+// ---- edit set-up --------------------------------------------------------------------
+
+bool FrmJobCard::setUpForEdit(qint64 jobId)
+{
+    if (!m_db)
+        return false;
+    // Rows this card added as a new project are given up.
+    discardProvisionalRows();
+    m_editMode = true;
+    m_jobId = jobId;
+    dtaJob->setRecordSource(QStringLiteral("SELECT * FROM Job WHERE Job_ID = ?"), {jobId});
+    dtaJob->refresh();
+    if (!dtaJob->hasCurrent())
+        return false;
+    rereadTaskSums();
+    const QList<QPair<QWidget *, QString>> bindings = {
+        {m_ui->txtJCode, QStringLiteral("Job_Code")},          {m_ui->txtJob, QStringLiteral("Job_Desc")},
+        {m_ui->dbcProLead, QStringLiteral("Job_Lead")},        {m_ui->dbcClient, QStringLiteral("Client")},
+        {m_ui->DTStart, QStringLiteral("Start_Date")},         {m_ui->DTEnd, QStringLiteral("Exp_Finish_Date")},
+        {m_ui->txtMatTotal, QStringLiteral("Materials_Total")}, {m_ui->txtLabTotal, QStringLiteral("Hours_Cost")},
+        {m_ui->txtJQuote, QStringLiteral("Quoted_Amount")},    {m_ui->DTIDate, QStringLiteral("Invoice_Date")},
+        {m_ui->DTIPDate, QStringLiteral("Invoice_Paid")},      {m_ui->txtInvNote, QStringLiteral("Invoice_Notes")}};
+    for (const auto &[control, column] : bindings)
+        dtaJob->bindControl(control, column);
+    const bool complete = dtaJob->value(QStringLiteral("Job_Complete")).toBool();
+    m_ui->chkComp->setVisible(true);
+    m_ui->chkComp->setChecked(complete);
+    m_ui->fmInv->setVisible(complete);
+    m_materialOrder.clear();
+    showMaterials();
+    dtaJobMat->moveFirst();
+    dtaJobTask->setRecordSource(kTasksOfCard, {jobId});
+    dtaJobTask->refresh();
+
+    m_ui->cmdJAdd->setVisible(false);
+    m_ui->cmdSave->setVisible(true);
+    m_ui->cmdTAdd->setVisible(false);
+    m_ui->cmdTAdd2->setVisible(true);
+    m_ui->cmdDelTask->setVisible(false);
+    m_ui->cmdDelTask2->setVisible(true);
+    m_ui->cmdAdd->setVisible(false);
+    m_ui->cmdAdd2->setVisible(true);
+    m_ui->cmdDel->setVisible(false);
+    m_ui->cmdDelMat2->setVisible(true);
+    m_ui->cmdJLCls->setVisible(false);
+    m_ui->Label12->setText(QStringLiteral("EDIT  PROJECT  CARD"));
+    m_ui->txtJCode->setEnabled(false);
+    m_ui->txtJob->setEnabled(false);
+    m_ui->dbcClient->setEnabled(false);
+    m_ui->SSTab1->setEnabled(true);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->showNormal();
+    return true;
+}
+
+// ---- save and cancel -------------------------------------------------------------------
+
+// The project row, Job_Num, the copies of the client's and leader's details
+// and the hand-over of the estimate rows commit together or not at all.
+bool FrmJobCard::saveNewProject(DbError *error)
+{
+    Transaction tx(*m_db, error);
+    if (!tx.isActive())
+        return false;
+    dtaJob->setRecordSource(QStringLiteral("SELECT * FROM Job"));
+    dtaJob->refresh();
+    QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("Job_Code"), m_ui->txtJCode->text()},
+        {QStringLiteral("Job_Desc"), m_ui->txtJob->text()},
+        {QStringLiteral("Job_Lead"), m_ui->dbcProLead->currentText()},
+        {QStringLiteral("Client"), m_ui->dbcClient->currentText()},
+        {QStringLiteral("Start_Date"), m_ui->DTStart->date()},
+        {QStringLiteral("Exp_Finish_Date"), m_ui->DTEnd->date()},
+        // A project without estimated tasks is quoted 0 hours.
+        {QStringLiteral("Quoted_Hours"), m_quotedHours.value_or(0.0)},
+        {QStringLiteral("Hours_Cost"), m_ui->txtLabTotal->text()},
+        {QStringLiteral("Materials_Total"), m_ui->txtMatTotal->text()},
+        {QStringLiteral("Quoted_Amount"), m_ui->txtJQuote->text()}};
+    dtaEmp2->setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE Emp_Name = ?"), {m_ui->dbcProLead->currentText()});
+    dtaEmp2->refresh();
+    if (dtaEmp2->hasCurrent())
+        values.append({QStringLiteral("Job_Lead_Con"), dtaEmp2->value(QStringLiteral("Contact"))});
+    dtaClient->setRecordSource(QStringLiteral("SELECT * FROM Client WHERE Client = ?"), {m_ui->dbcClient->currentText()});
+    dtaClient->refresh();
+    if (dtaClient->hasCurrent()) {
+        for (const char *column : {"Client_Contact", "Client_Address", "Client_Suburb", "Client_State", "Client_PostCode",
+                                   "Client_Mob_Phone", "Client_Phone", "Client_Fax", "Client_Email"})
+            values.append({QString::fromLatin1(column), dtaClient->value(QString::fromLatin1(column))});
+    }
+    bool ok = dtaJob->addNew();
+    for (const auto &[column, value] : values)
+        ok = ok && dtaJob->setColumn(column, value);
+    ok = ok && dtaJob->update();
+    const qint64 jobId = dtaJob->lastInsertKey();
+    ok = ok && dtaJob->execute(QStringLiteral("UPDATE Job SET Job_Num = Job_ID WHERE Job_ID = ?"), {jobId});
+    ok = ok && dtaJob->execute(QStringLiteral("UPDATE Job_Materials SET Job_ID = ? WHERE Job_ID = ?"), {jobId, m_provisionalKey});
+    ok = ok && dtaJob->execute(QStringLiteral("UPDATE Job_Task SET Job_ID = ? WHERE Job_ID = ?"), {jobId, m_provisionalKey});
+    if (!ok) {
+        *error = dtaJob->lastError();
+        dtaJob->cancelUpdate();
+        return false;
+    }
+    return tx.commit(error);
+}
+
+bool FrmJobCard::saveEditedProject(DbError *error)
+{
+    dtaEmp2->setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE Emp_Name = ?"), {m_ui->dbcProLead->currentText()});
+    dtaEmp2->refresh();
+    const QVariant leaderContact = dtaEmp2->hasCurrent() ? dtaEmp2->value(QStringLiteral("Contact")) : QVariant();
+    const QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("Job_Lead"), m_ui->dbcProLead->currentText()},
+        {QStringLiteral("Start_Date"), m_ui->DTStart->date()},
+        {QStringLiteral("Exp_Finish_Date"), m_ui->DTEnd->date()},
+        {QStringLiteral("Quoted_Hours"), m_quotedHours.value_or(0.0)},
+        {QStringLiteral("Hours_Cost"), m_ui->txtLabTotal->text()},
+        {QStringLiteral("Materials_Total"), m_ui->txtMatTotal->text()},
+        {QStringLiteral("Quoted_Amount"), m_ui->txtJQuote->text()},
+        {QStringLiteral("Job_Num"), m_jobId},
+        {QStringLiteral("Job_Lead_Con"), leaderContact},
+        {QStringLiteral("Invoice_Date"), pickerDate(m_ui->DTIDate)},
+        {QStringLiteral("Invoice_Paid"), pickerDate(m_ui->DTIPDate)},
+        {QStringLiteral("Invoice_Notes"), m_ui->txtInvNote->toPlainText()},
+        {QStringLiteral("Job_Complete"), m_ui->chkComp->isChecked()}};
+    bool ok = dtaJob->edit();
+    for (const auto &[column, value] : values)
+        ok = ok && dtaJob->setColumn(column, value);
+    ok = ok && dtaJob->update();
+    if (!ok) {
+        *error = dtaJob->lastError();
+        dtaJob->cancelUpdate();
+    }
+    return ok;
+}
+
+void FrmJobCard::cmdJAddClicked()
+{
+    DbError error;
+    if (!saveNewProject(&error)) {
+        // Nothing of the project is stored; the card's rows go with it.
+        if (error.kind == DbError::InvalidData)
+            Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
+                             QStringLiteral(" Invalid Data"));
+        else
+            Messages::inform(this, QStringLiteral("The project could not be saved (%1).").arg(error.detail),
+                             QStringLiteral(" Unable to Save"));
+        closeCard();
+        return;
+    }
+    m_saved = true;
+    closeCard();
+}
+
+void FrmJobCard::cmdSaveClicked()
+{
+    DbError error;
+    if (!saveEditedProject(&error)) {
+        if (error.kind == DbError::InvalidData)
+            Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
+                             QStringLiteral(" Invalid Data"));
+        else
+            Messages::inform(this, QStringLiteral("The project could not be saved (%1).").arg(error.detail),
+                             QStringLiteral(" Unable to Save"));
+        closeCard();
+        return;
+    }
+    closeCard();
+    // The Project List shows the saved project, opened if need be.
+    if (ScreenManager *screens = ScreenManager::instance()) {
+        if (QWidget *list = screens->show(QStringLiteral("frmJobList")))
+            QMetaObject::invokeMethod(list, "reloadProjects");
+    }
+}
+
+void FrmJobCard::cmdJLClsClicked()
+{
+    discardProvisionalRows();
+    closeCard();
+}
+
+void FrmJobCard::discardProvisionalRows()
+{
+    if (m_editMode || m_saved || !m_db || m_provisionalKey == 0)
+        return;
+    Transaction tx(*m_db);
+    m_db->exec(QStringLiteral("DELETE FROM Job_Materials WHERE Job_ID = ?"), {m_provisionalKey});
+    m_db->exec(QStringLiteral("DELETE FROM Job_Task WHERE Job_ID = ?"), {m_provisionalKey});
+    tx.commit();
+}
+
+void FrmJobCard::closeCard()
+{
+    dtaJob->unbindAll();
+    closeScreen(this);
+}

@@ -1,0 +1,390 @@
+#include "ScriptedMessages.h"
+#include "TestEnvironment.h"
+
+#include "db/Database.h"
+#include "db/Settings.h"
+#include "projects/FrmJobCard.h"
+#include "projects/ProvisionalKey.h"
+#include "ui_FrmJobCard.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+// The project card on a real master file: estimate, save, edit, complete.
+class TestJobCard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<ScriptedMessages> user;
+    std::shared_ptr<Database> db;
+    QList<QPointer<FrmJobCard>> cards;
+
+    FrmJobCard *newCard()
+    {
+        FrmJobCard *card = FrmJobCard::create();
+        if (card) {
+            card->setAttribute(Qt::WA_DeleteOnClose);
+            card->show();
+            cards << card;
+        }
+        return card;
+    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return db->scalar(sql, params); }
+    int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
+
+    void fillHeader(FrmJobCard *card, const QString &name = QStringLiteral("Kitchen"))
+    {
+        auto *ui = card->ui();
+        ui->txtJob->setText(name);
+        ui->txtJCode->setText(QStringLiteral("K-1"));
+        ui->dbcClient->setEditText(QStringLiteral("Acme"));
+        ui->dbcProLead->setEditText(QStringLiteral("Ann"));
+    }
+    void addTask(FrmJobCard *card, const QString &step, const QString &labour, const QString &hours,
+                 const QString &rate = QString())
+    {
+        auto *ui = card->ui();
+        ui->dbcTask->setEditText(QStringLiteral("Install"));
+        ui->txtEStep->setText(step);
+        ui->dbcEEmp->setCurrentText(labour);
+        if (!rate.isEmpty())
+            ui->txtERate->setText(rate);
+        ui->txtEHours->setText(hours);
+        QVERIFY(ui->cmdTAdd->isEnabled() || ui->cmdTAdd2->isEnabled());
+        QTest::mouseClick(card->isEditMode() ? ui->cmdTAdd2 : ui->cmdTAdd, Qt::LeftButton);
+    }
+    void addMaterial(FrmJobCard *card, const QString &material, const QString &number)
+    {
+        auto *ui = card->ui();
+        ui->dbcMat->setCurrentText(material);
+        ui->txtMatNo->setText(number);
+        QTest::mouseClick(card->isEditMode() ? ui->cmdAdd2 : ui->cmdAdd, Qt::LeftButton);
+    }
+    qint64 saveNew(FrmJobCard *card)
+    {
+        QTest::mouseClick(card->ui()->cmdJAdd, Qt::LeftButton);
+        return scalar(QStringLiteral("SELECT max(Job_ID) FROM Job")).toLongLong();
+    }
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        env = std::make_unique<TestEnvironment>();
+        user = std::make_unique<ScriptedMessages>();
+        DbError error;
+        db = Database::open(env->useMasterFile(QStringLiteral("card.mdb")), Settings::databasePassword(), &error);
+        QVERIFY(db);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Contact, Emp_SRate) VALUES "
+                                        "('Ann', 'Employee', 'ann@example.com', 400000), ('Bob', 'Employee', 'b', 250000), "
+                                        "('Sparks', 'Contractor', 's', 850000)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Code, Client, Client_Phone, Client_Suburb) VALUES ('AC', 'Acme', '555', 'Northgate')")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Sale_Price, Supplier, Location) VALUES "
+                                        "('P1', 'Pipe', 125000, 'Plumb Co', 'Rack'), ('T1', 'Tap', 640000, 'Acme Supply', 'Bin')")));
+    }
+    void cleanup()
+    {
+        for (const auto &card : cards)
+            delete card.data();
+        cards.clear();
+        db.reset();
+        user.reset();
+        env.reset();
+    }
+
+    void freshCard()
+    {
+        FrmJobCard *card = newCard();
+        QVERIFY(card);
+        auto *ui = card->ui();
+        QCOMPARE(card->windowTitle(), QStringLiteral("Project Card"));
+        QCOMPARE(ui->Label12->text(), QStringLiteral("PROJECT   CARD"));
+        QCOMPARE(ui->txtLabTotal->text(), QStringLiteral("0.00"));
+        QCOMPARE(ui->txtJQuote->text(), QStringLiteral("0.00"));
+        QCOMPARE(ui->DTStart->date(), QDate::currentDate());
+        QCOMPARE(ui->dbgTasks->model()->rowCount(), 0);
+        QVERIFY(!ui->cmdJAdd->isEnabled());
+        QVERIFY(ui->chkComp->isHidden());
+        QCOMPARE(ui->txtJCode->maxLength(), 10);
+        QVERIFY(ProvisionalKey::isProvisional(card->cardKey()));
+        QCOMPARE(ui->dbcEEmp->count(), 2);  // employees first
+    }
+
+    void headerRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("leader");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("all four") << "N" << "C" << "Acme" << "Ann" << true;
+        QTest::newRow("typed client and leader") << "N" << "C" << "Nobody" << "Someone" << true;
+        QTest::newRow("no name") << "" << "C" << "Acme" << "Ann" << false;
+        QTest::newRow("no code") << "N" << "" << "Acme" << "Ann" << false;
+        QTest::newRow("no client") << "N" << "C" << "" << "Ann" << false;
+        QTest::newRow("no leader") << "N" << "C" << "Acme" << "" << false;
+    }
+    void headerRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, client);
+        QFETCH(QString, leader);
+        QFETCH(bool, enabled);
+        FrmJobCard *card = newCard();
+        auto *ui = card->ui();
+        ui->txtJob->setText(QStringLiteral("x"));
+        ui->txtJob->setText(name);
+        ui->txtJCode->setText(code);
+        ui->dbcClient->setEditText(client);
+        ui->dbcProLead->setEditText(leader);
+        QCOMPARE(ui->cmdJAdd->isEnabled(), enabled);
+        QCOMPARE(ui->SSTab1->isEnabled(), enabled);
+    }
+
+    void tasksRaiseTheTotals()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        auto *ui = card->ui();
+        ui->dbcEEmp->setCurrentText(QStringLiteral("Ann"));
+        QCOMPARE(ui->txtERate->text(), QStringLiteral("40.00"));  // the charge rate
+        addTask(card, QStringLiteral("2"), QStringLiteral("Ann"), QStringLiteral("7.5"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ? AND Sub_Total = 3000000"), {card->cardKey()}), 1);
+        QCOMPARE(ui->txtLabTotal->text(), QStringLiteral("$300.00"));
+        QCOMPARE(ui->txtJQuote->text(), QStringLiteral("$300.00"));
+        QCOMPARE(*card->quotedHours(), 7.5);
+        // A lower step goes first; the total is over all tasks.
+        addTask(card, QStringLiteral("1"), QStringLiteral("Bob"), QStringLiteral("2"));
+        QCOMPARE(ui->dbgTasks->model()->index(0, 3).data().toString(), QStringLiteral("Bob"));
+        QCOMPARE(ui->txtLabTotal->text(), QStringLiteral("$350.00"));
+        QCOMPARE(ui->txtEHours->text(), QString());
+        QVERIFY(!ui->cmdTAdd->isEnabled());
+        // Contractors list only contractors.
+        QTest::mouseClick(ui->opCon, Qt::LeftButton);
+        QCOMPARE(ui->dbcEEmp->count(), 1);
+        ui->dbcEEmp->setCurrentText(QStringLiteral("Sparks"));
+        QCOMPARE(ui->txtERate->text(), QStringLiteral("85.00"));
+    }
+
+    void deletingTheOnlyTaskEmptiesTheTotals_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void deletingTheOnlyTaskEmptiesTheTotals()
+    {
+        QFETCH(bool, yes);
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("7.5"));
+        auto *ui = card->ui();
+        QVERIFY(ui->cmdDelTask->isEnabled());
+        user->answers << (yes ? Message::Answer::Yes : Message::Answer::No);
+        QTest::mouseClick(ui->cmdDelTask, Qt::LeftButton);
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to remove this Task?"));
+        QCOMPARE(ui->txtLabTotal->text(), yes ? QStringLiteral("$0.00") : QStringLiteral("$300.00"));
+        QCOMPARE(card->quotedHours().has_value(), !yes);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), yes ? 0 : 1);
+    }
+
+    void materialsPriceTheLine()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        auto *ui = card->ui();
+        addMaterial(card, QStringLiteral("Pipe"), QStringLiteral("3"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Number || '|' || UnitCost || '|' || SubCost || '|' || Supplier FROM Job_Materials")).toString(),
+                 QStringLiteral("3.0|125000|375000|Plumb Co"));
+        QCOMPARE(ui->dbgMats->model()->index(0, 3).data().toString(), QStringLiteral("$37.50"));
+        QCOMPARE(ui->txtMatTotal->text(), QStringLiteral("$37.50"));
+        QCOMPARE(ui->txtMatNo->text(), QString());
+        QVERIFY(!ui->cmdAdd->isEnabled());
+        addMaterial(card, QStringLiteral("Tap"), QStringLiteral("1"));
+        QCOMPARE(ui->txtMatTotal->text(), QStringLiteral("$101.50"));
+        // Sorting keeps to this card's rows.
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialDesc, Supplier) VALUES (99, 'Other', 'AAA')")));
+        emit ui->dbgMats->horizontalHeader()->sectionClicked(5);
+        QCOMPARE(ui->dbgMats->model()->rowCount(), 2);
+        QCOMPARE(ui->dbgMats->model()->index(0, 5).data().toString(), QStringLiteral("Acme Supply"));
+        QTest::mouseClick(ui->cmdDel, Qt::LeftButton);  // deletes the selected row (Yes)
+        QTest::mouseClick(ui->cmdDel, Qt::LeftButton);
+        QCOMPARE(ui->txtMatTotal->text(), QStringLiteral("$0.00"));
+    }
+
+    void saveStoresTheProjectAndHandsOverTheRows()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        const qint64 provisional = card->cardKey();
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("7.5"));
+        addTask(card, QStringLiteral("2"), QStringLiteral("Bob"), QStringLiteral("2"));
+        addMaterial(card, QStringLiteral("Pipe"), QStringLiteral("3"));
+        const qint64 id = saveNew(card);
+        QTRY_VERIFY(cards.last().isNull());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job")), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT Job_Num FROM Job")).toLongLong(), id);
+        QCOMPARE(scalar(QStringLiteral("SELECT Quoted_Hours FROM Job")).toDouble(), 9.5);
+        QCOMPARE(scalar(QStringLiteral("SELECT Hours_Cost || '|' || Materials_Total || '|' || Quoted_Amount FROM Job")).toString(),
+                 QStringLiteral("3500000|375000|3875000"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Job_Lead_Con || '|' || Client_Phone || '|' || Client_Suburb FROM Job")).toString(),
+                 QStringLiteral("ann@example.com|555|Northgate"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials WHERE Job_ID = ?"), {id}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {provisional}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job")), 0);
+    }
+
+    void projectWithoutTasksSavesWithZeroHours()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addMaterial(card, QStringLiteral("Tap"), QStringLiteral("2"));
+        const qint64 id = saveNew(card);
+        QCOMPARE(scalar(QStringLiteral("SELECT Quoted_Hours FROM Job")).toDouble(), 0.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials WHERE Job_ID = ?"), {id}), 1);
+        QVERIFY(user->shown.isEmpty());
+    }
+
+    void cancelOrClosingLeavesNoProvisionalRows_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("window closed") << false;
+    }
+    void cancelOrClosingLeavesNoProvisionalRows()
+    {
+        QFETCH(bool, cancel);
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("1"));
+        addMaterial(card, QStringLiteral("Pipe"), QStringLiteral("1"));
+        if (cancel)
+            QTest::mouseClick(card->ui()->cmdJLCls, Qt::LeftButton);
+        else
+            card->close();
+        QTRY_VERIFY(cards.last().isNull());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job")), 0);
+    }
+
+    void twoCardsKeepTheirRowsApart()
+    {
+        FrmJobCard *first = newCard();
+        FrmJobCard *second = newCard();
+        QVERIFY(first->cardKey() != second->cardKey());
+        fillHeader(first, QStringLiteral("First"));
+        fillHeader(second, QStringLiteral("Second"));
+        addTask(first, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("1"));
+        addTask(second, QStringLiteral("1"), QStringLiteral("Bob"), QStringLiteral("4"));
+        addMaterial(second, QStringLiteral("Tap"), QStringLiteral("1"));
+        QCOMPARE(first->ui()->dbgTasks->model()->rowCount(), 1);
+        QCOMPARE(first->ui()->txtMatTotal->text(), QStringLiteral("0.00"));
+        const qint64 firstId = saveNew(first);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {firstId}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials WHERE Job_ID = ?"), {firstId}), 0);
+        QCOMPARE(second->ui()->dbgTasks->model()->rowCount(), 1);
+        QTest::mouseClick(second->ui()->cmdJLCls, Qt::LeftButton);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials")), 0);
+    }
+
+    void orphanedRowsAreRemovedOnlyWhenOld()
+    {
+        const qint64 old = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addDays(-30));
+        const qint64 recent = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addSecs(-3600));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Task) VALUES (?, 'old'), (?, 'open elsewhere'), (5, 'real')"), {old, recent}));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialDesc) VALUES (?, 'old')"), {old}));
+        QVERIFY(newCard());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {old}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), 2);
+    }
+
+    void lettersAsHoursCloseTheCardStoringNothing()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("1"));
+        addTask(card, QStringLiteral("2"), QStringLiteral("Ann"), QStringLiteral("seven"));
+        QCOMPARE(user->last().title, QStringLiteral(" Invalid Data"));
+        QCOMPARE(user->last().text, QStringLiteral("Incorrect data type entered in a field, please correct."));
+        QTRY_VERIFY(cards.last().isNull());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job")), 0);
+    }
+
+    void editModeShowsTheStoredProject()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("10"));
+        const qint64 id = saveNew(card);
+
+        FrmJobCard *edit = newCard();
+        QVERIFY(edit->setUpForEdit(id));
+        auto *ui = edit->ui();
+        QCOMPARE(ui->Label12->text(), QStringLiteral("EDIT  PROJECT  CARD"));
+        QCOMPARE(ui->txtJob->text(), QStringLiteral("Kitchen"));
+        QVERIFY(!ui->txtJob->isEnabled());
+        QVERIFY(!ui->dbcClient->isEnabled());
+        QVERIFY(ui->cmdJAdd->isHidden());
+        QVERIFY(!ui->cmdSave->isHidden());
+        QVERIFY(ui->cmdJLCls->isHidden());
+        QVERIFY(!ui->cmdTAdd2->isHidden());
+        QVERIFY(!ui->chkComp->isHidden());
+        QVERIFY(ui->fmInv->isHidden());
+        QCOMPARE(ui->txtLabTotal->text(), QStringLiteral("$400.00"));
+        QCOMPARE(ui->dbgTasks->model()->rowCount(), 1);
+
+        // An added task is stored at once; the project's totals wait for Save.
+        addTask(edit, QStringLiteral("2"), QStringLiteral("Bob"), QStringLiteral("2"));
+        QCOMPARE(ui->txtLabTotal->text(), QStringLiteral("$450.00"));
+        edit->close();
+        QTRY_VERIFY(cards.last().isNull());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}), 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT Hours_Cost || '|' || Quoted_Hours FROM Job")).toString(), QStringLiteral("4000000|10.0"));
+    }
+
+    void completionAndInvoiceAreSaved()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        const qint64 id = saveNew(card);
+        FrmJobCard *edit = newCard();
+        QVERIFY(edit->setUpForEdit(id));
+        auto *ui = edit->ui();
+        QTest::mouseClick(ui->chkComp, Qt::LeftButton);
+        QVERIFY(!ui->fmInv->isHidden());
+        ui->DTIDate->setDate(QDate(2026, 12, 1));
+        ui->txtInvNote->setPlainText(QStringLiteral("Sent by post"));
+        ui->dbcProLead->setEditText(QStringLiteral("Bob"));
+        QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
+        QCOMPARE(scalar(QStringLiteral("SELECT Job_Complete || '|' || Invoice_Date || '|' || Invoice_Notes || '|' || Job_Lead || '|' || Job_Lead_Con FROM Job")).toString(),
+                 QStringLiteral("1|2026-12-01|Sent by post|Bob|b"));
+        QVERIFY(scalar(QStringLiteral("SELECT Invoice_Paid FROM Job")).isNull());  // never set, stays empty
+
+        FrmJobCard *again = newCard();
+        QVERIFY(again->setUpForEdit(id));
+        QVERIFY(again->ui()->chkComp->isChecked());
+        QVERIFY(!again->ui()->fmInv->isHidden());
+        QTest::mouseClick(again->ui()->chkComp, Qt::LeftButton);
+        QVERIFY(again->ui()->fmInv->isHidden());
+        QTest::mouseClick(again->ui()->cmdSave, Qt::LeftButton);
+        QCOMPARE(scalar(QStringLiteral("SELECT Job_Complete FROM Job")).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT Invoice_Date FROM Job")).toString(), QStringLiteral("2026-12-01"));
+    }
+
+    void missingMasterFileKeepsTheCardShut()
+    {
+        Settings::setLocation(QString());
+        QVERIFY(!FrmJobCard::create());
+        QCOMPARE(user->last().title, QStringLiteral(" Unable to find Database File"));
+    }
+};
+
+QTEST_MAIN(TestJobCard)
+#include "tst_jobcard.moc"
