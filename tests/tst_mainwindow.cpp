@@ -343,6 +343,18 @@ private slots:
         QCOMPARE(g_made, 2);
     }
 
+    // Screens reach the running main window's manager; none is left behind
+    // once the main window is gone.
+    void screenManagerOfTheRunningMainWindow()
+    {
+        {
+            MdiMain w;
+            QCOMPARE(ScreenManager::instance(), w.screens());
+            QCOMPARE(w.screens()->area(), w.mdiArea());
+        }
+        QVERIFY(!ScreenManager::instance());
+    }
+
     void screenThatFailsToOpenIsIgnored()
     {
         auto w = openMain();

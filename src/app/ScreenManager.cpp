@@ -12,6 +12,13 @@ ScreenManager::ScreenManager(QMdiArea *area, QObject *parent) : QObject(parent),
     g_instance = this;
 }
 
+ScreenManager::~ScreenManager()
+{
+    // The main window that owned this manager is gone: no manager runs now.
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
 ScreenManager *ScreenManager::instance()
 {
     return g_instance;

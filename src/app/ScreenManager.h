@@ -20,6 +20,7 @@ class ScreenManager : public QObject
 
 public:
     explicit ScreenManager(QMdiArea *area, QObject *parent = nullptr);
+    ~ScreenManager() override;
 
     // The manager of the running main window (null before it exists).
     static ScreenManager *instance();
