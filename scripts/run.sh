@@ -71,7 +71,9 @@ if [ -z "$(current_location)" ]; then
     echo "Location setting: $demo"
 fi
 
-program="$BUILD_DIR/tallyvane"
+# Started in the data folder, so that File > Open begins beside the demo file.
+program="$(cd "$BUILD_DIR" && pwd)/tallyvane"
+cd "$data_dir"
 if [ "$headless" -eq 0 ]; then
     exec "$program"
 fi
