@@ -1,0 +1,241 @@
+#include "projects/FrmJobList.h"
+
+#include "app/Messages.h"
+#include "app/ScreenManager.h"
+#include "app/ScreenSupport.h"
+#include "db/Database.h"
+#include "db/RecordSetModel.h"
+#include "projects/FrmJobCard.h"
+#include "projects/FrmJobProg.h"
+#include "projects/ProjectPrinting.h"
+#include "ui_FrmJobList.h"
+
+#include <QMdiSubWindow>
+
+FrmJobList::FrmJobList(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobList)
+{
+    m_ui->setupUi(this);
+    BannerLabel::attach(m_ui->Label12);
+    dtaJob = new RecordSet(this);
+    dtaJTask = new RecordSet(this);
+    dtaJobMat = new RecordSet(this);
+
+    auto *projectGrid = new GridBinding(m_ui->dbgJList, dtaJob,
+        {{QStringLiteral("Completed"), QStringLiteral("Job_Complete"), QStringLiteral("Yes/No")},
+         {QStringLiteral("Project"), QStringLiteral("Job_Desc"), QString()},
+         {QStringLiteral("Project Code"), QStringLiteral("Job_Code"), QString()},
+         {QStringLiteral("Client"), QStringLiteral("Client"), QString()},
+         {QStringLiteral("Project Leader"), QStringLiteral("Job_Lead"), QString()},
+         {QStringLiteral("Start Date"), QStringLiteral("Start_Date"), QStringLiteral("Short Date")},
+         {QStringLiteral("End Date"), QStringLiteral("Exp_Finish_Date"), QStringLiteral("Short Date")},
+         {QStringLiteral("Quoted Hours"), QStringLiteral("Quoted_Hours"), QString()},
+         {QStringLiteral("Hours Cost"), QStringLiteral("Hours_Cost"), QStringLiteral("Currency")},
+         {QStringLiteral("Materials Cost"), QStringLiteral("Materials_Total"), QStringLiteral("Currency")},
+         {QStringLiteral("Quoted Amount"), QStringLiteral("Quoted_Amount"), QStringLiteral("Currency")},
+         {QStringLiteral("Date Invoiced"), QStringLiteral("Invoice_Date"), QStringLiteral("Short Date")},
+         {QStringLiteral("Invoice Paid"), QStringLiteral("Invoice_Paid"), QStringLiteral("Short Date")}},
+        this);
+    new GridBinding(m_ui->dbgTasks, dtaJTask,
+        {{QStringLiteral("Step"), QStringLiteral("Step"), QString()},
+         {QStringLiteral("Task"), QStringLiteral("Task"), QString()},
+         {QStringLiteral("Task Date"), QStringLiteral("Task_Date"), QStringLiteral("Short Date")},
+         {QStringLiteral("Employee"), QStringLiteral("Employee"), QString()},
+         {QStringLiteral("Hours"), QStringLiteral("Hours"), QString()},
+         {QStringLiteral("Hourly Rate"), QStringLiteral("Hour_Rate"), QStringLiteral("Currency")},
+         {QStringLiteral("Sub Total"), QStringLiteral("Sub_Total"), QStringLiteral("Currency")}},
+        this);
+    new GridBinding(m_ui->dbgMat, dtaJobMat,
+        {{QStringLiteral("Part No."), QStringLiteral("MaterialCode"), QString()},
+         {QStringLiteral("Material"), QStringLiteral("MaterialDesc"), QString()},
+         {QStringLiteral("Number"), QStringLiteral("Number"), QString()},
+         {QStringLiteral("Price"), QStringLiteral("SubCost"), QStringLiteral("Currency")},
+         {QStringLiteral("Location"), QStringLiteral("Location"), QString()},
+         {QStringLiteral("Supplier"), QStringLiteral("Supplier"), QString()}},
+        this);
+
+    dtaJob->bindControl(m_ui->txtJNum, QStringLiteral("Job_ID"));
+    dtaJob->bindControl(m_ui->txtPro, QStringLiteral("Job_Desc"));
+    dtaJob->bindControl(m_ui->lblComp, QStringLiteral("Job_Complete"));
+
+    connect(projectGrid, &GridBinding::headingClicked, this, &FrmJobList::headingClicked);
+    connect(dtaJob, &RecordSet::currentChanged, this, &FrmJobList::projectChanged);
+    connect(m_ui->optComp, &QRadioButton::clicked, this, &FrmJobList::optCompClicked);
+    connect(m_ui->optIncomp, &QRadioButton::clicked, this, &FrmJobList::optIncompClicked);
+    connect(m_ui->optBoth, &QRadioButton::clicked, this, &FrmJobList::optBothClicked);
+    connect(m_ui->cmdPrntL, &QPushButton::clicked, this, &FrmJobList::cmdPrntLClicked);
+    connect(m_ui->cmdPrnPro, &QPushButton::clicked, this, &FrmJobList::cmdPrnProClicked);
+    connect(m_ui->cmdJCard, &QPushButton::clicked, this, &FrmJobList::cmdJCardClicked);
+    connect(m_ui->cmdEdit, &QPushButton::clicked, this, &FrmJobList::cmdEditClicked);
+    connect(m_ui->cmdJLDel, &QPushButton::clicked, this, &FrmJobList::cmdJLDelClicked);
+    connect(m_ui->cmdProg, &QPushButton::clicked, this, &FrmJobList::cmdProgClicked);
+    connect(m_ui->cmdJLCls, &QPushButton::clicked, this, &FrmJobList::cmdJLClsClicked);
+}
+
+FrmJobList::~FrmJobList()
+{
+    delete m_ui;
+}
+
+FrmJobList *FrmJobList::create(QWidget *parent)
+{
+    auto *list = new FrmJobList(parent);
+    if (!list->open()) {
+        delete list;
+        return nullptr;
+    }
+    return list;
+}
+
+bool FrmJobList::open()
+{
+    m_db = openScreenDatabase(this, {dtaJob, dtaJTask, dtaJobMat});
+    if (!m_db)
+        return false;
+    WaitCursor busy;
+    m_ui->optBoth->setChecked(true);
+    applyFilter(Filter::Both);
+    return true;
+}
+
+void FrmJobList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_maximised) {
+        m_maximised = true;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->showMaximized();
+    }
+}
+
+QString FrmJobList::projectQuery() const
+{
+    // The order field comes from the grid's own column list, never from typing.
+    switch (m_filter) {
+    case Filter::Completed:
+        return QStringLiteral("SELECT * FROM Job WHERE Job_Complete = 1 ORDER by ") + m_order;
+    case Filter::Incomplete:
+        return QStringLiteral("SELECT * FROM Job WHERE Job_Complete = 0 ORDER by ") + m_order;
+    case Filter::Both:
+        break;
+    }
+    return QStringLiteral("SELECT * FROM Job ORDER by ") + m_order;
+}
+
+void FrmJobList::applyFilter(Filter filter)
+{
+    m_filter = filter;
+    m_order = QStringLiteral("Job_Desc");
+    reloadProjects();
+}
+
+void FrmJobList::reloadProjects()
+{
+    if (!m_db)
+        return;
+    dtaJob->setRecordSource(projectQuery());
+    dtaJob->refresh();
+}
+
+void FrmJobList::optCompClicked() { applyFilter(Filter::Completed); }
+void FrmJobList::optIncompClicked() { applyFilter(Filter::Incomplete); }
+void FrmJobList::optBothClicked() { applyFilter(Filter::Both); }
+
+void FrmJobList::headingClicked(const QString &field)
+{
+    m_order = field;
+    reloadProjects();
+}
+
+qint64 FrmJobList::selectedJobId() const
+{
+    return dtaJob->hasCurrent() ? dtaJob->value(QStringLiteral("Job_ID")).toLongLong() : 0;
+}
+
+void FrmJobList::projectChanged()
+{
+    if (m_ui->txtJNum->text().isEmpty())
+        m_ui->txtJNum->setText(QStringLiteral("0"));
+    const qint64 jobId = selectedJobId();
+    dtaJobMat->setRecordSource(QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?"), {jobId});
+    dtaJobMat->refresh();
+    dtaJTask->setRecordSource(QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? ORDER BY Step"), {jobId});
+    dtaJTask->refresh();
+    const bool selected = !m_ui->txtPro->text().isEmpty() && dtaJob->hasCurrent();
+    for (QPushButton *b : {m_ui->cmdPrntL, m_ui->cmdJCard, m_ui->cmdEdit, m_ui->cmdJLDel, m_ui->cmdProg})
+        b->setEnabled(selected);
+    m_ui->cmdPrnPro->setEnabled(true);
+}
+
+// The project's materials and tasks go with it, all together or not at all;
+// its logged work stays.
+bool FrmJobList::deleteProject(qint64 jobId)
+{
+    DbError error;
+    Transaction tx(*m_db, &error);
+    bool ok = tx.isActive();
+    ok = ok && dtaJobMat->execute(QStringLiteral("DELETE FROM Job_Materials WHERE Job_ID = ?"), {jobId});
+    ok = ok && dtaJTask->execute(QStringLiteral("DELETE FROM Job_Task WHERE Job_ID = ?"), {jobId});
+    ok = ok && dtaJob->execute(QStringLiteral("DELETE FROM Job WHERE Job_ID = ?"), {jobId});
+    ok = ok && tx.commit(&error);
+    if (!ok) {
+        const DbError why = error ? error : dtaJob->lastError();
+        Messages::inform(this, QStringLiteral("The project could not be deleted (%1). Nothing was changed.").arg(why.detail),
+                         QStringLiteral(" Unable to Delete"));
+    }
+    return ok;
+}
+
+void FrmJobList::cmdJLDelClicked()
+{
+    if (!dtaJob->hasCurrent())
+        return;
+    if (!dtaJob->value(QStringLiteral("Job_Complete")).toBool()
+        && !Messages::ask(this, QStringLiteral("This Project is not complete, do you really want to Delete it?"),
+                          QStringLiteral("Project Not Completed")))
+        return;
+    if (!Messages::ask(this, QStringLiteral("Are you sure you want to delete this Project and all of its Tasks and Materials ?"),
+                       QStringLiteral("Delete Confirmation")))
+        return;
+    deleteProject(selectedJobId());
+    reloadProjects();
+}
+
+void FrmJobList::cmdEditClicked()
+{
+    const qint64 jobId = selectedJobId();
+    ScreenManager *screens = ScreenManager::instance();
+    if (!screens || !dtaJob->hasCurrent())
+        return;
+    auto *card = qobject_cast<FrmJobCard *>(screens->show(QStringLiteral("frmJobCard")));
+    if (card && card->setUpForEdit(jobId))
+        closeScreen(this);
+}
+
+void FrmJobList::cmdProgClicked()
+{
+    ScreenManager *screens = ScreenManager::instance();
+    if (!screens || !dtaJob->hasCurrent())
+        return;
+    if (auto *progress = qobject_cast<FrmJobProg *>(screens->show(QStringLiteral("frmJobProg"))))
+        progress->setUpForProject(selectedJobId());
+}
+
+void FrmJobList::cmdPrntLClicked()
+{
+    ProjectPrinting::printProjectList(this);
+}
+
+void FrmJobList::cmdPrnProClicked()
+{
+    ProjectPrinting::printProjectWithTasks(this, selectedJobId());
+}
+
+void FrmJobList::cmdJCardClicked()
+{
+    ProjectPrinting::printProjectWithMaterials(this, selectedJobId());
+}
+
+void FrmJobList::cmdJLClsClicked()
+{
+    closeScreen(this);
+}

@@ -1,0 +1,166 @@
+#include "ScriptedMessages.h"
+#include "TestEnvironment.h"
+
+#include "db/Database.h"
+#include "db/Settings.h"
+#include "projects/FrmJobList.h"
+#include "ui_FrmJobList.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+class TestProjectList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<ScriptedMessages> user;
+    std::shared_ptr<Database> db;
+    QPointer<FrmJobList> list;
+
+    void addProject(qint64 id, const QString &name, const QString &client, bool complete)
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Client, Job_Complete, Quoted_Amount) VALUES (?, ?, ?, ?, ?, 10000)"),
+                         {id, id, name, client, complete}));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Step, Task, Employee) VALUES (?, 1, 'Design', 'Ann'), (?, 2, 'Build', 'Bob')"), {id, id}));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialDesc, SubCost) VALUES (?, 'Pipe', 10000)"), {id}));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Job, Hours) VALUES (?, ?, 2)"), {id, name}));
+    }
+    QStringList names()
+    {
+        QStringList out;
+        for (int r = 0; r < list->ui()->dbgJList->model()->rowCount(); ++r)
+            out << list->ui()->dbgJList->model()->index(r, 1).data().toString();
+        return out;
+    }
+    void reopen()
+    {
+        delete list;
+        list = FrmJobList::create();
+        QVERIFY(list);
+        list->show();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        user = std::make_unique<ScriptedMessages>();
+        DbError error;
+        db = Database::open(env->useMasterFile(QStringLiteral("list.mdb")), Settings::databasePassword(), &error);
+        QVERIFY(db);
+        addProject(1, QStringLiteral("Bathroom"), QStringLiteral("Zeta"), true);
+        addProject(2, QStringLiteral("Attic"), QStringLiteral("Mu"), false);
+        addProject(3, QStringLiteral("Cellar"), QStringLiteral("Alpha"), true);
+        reopen();
+    }
+    void cleanup()
+    {
+        delete list;
+        db.reset();
+        user.reset();
+        env.reset();
+    }
+
+    void filterAndSort_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("headingColumn");  // -1: no heading clicked
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("firstCompleted");
+        QTest::newRow("both by name") << "optBoth" << -1 << QStringList({"Attic", "Bathroom", "Cellar"}) << "No";
+        QTest::newRow("completed by name") << "optComp" << -1 << QStringList({"Bathroom", "Cellar"}) << "Yes";
+        QTest::newRow("incomplete") << "optIncomp" << -1 << QStringList({"Attic"}) << "No";
+        QTest::newRow("completed by client") << "optComp" << 3 << QStringList({"Cellar", "Bathroom"}) << "Yes";
+        QTest::newRow("both by client") << "optBoth" << 3 << QStringList({"Cellar", "Attic", "Bathroom"}) << "Yes";
+    }
+    void filterAndSort()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, headingColumn);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, firstCompleted);
+        QTest::mouseClick(list->findChild<QRadioButton *>(filter), Qt::LeftButton);
+        if (headingColumn >= 0)
+            emit list->ui()->dbgJList->horizontalHeader()->sectionClicked(headingColumn);
+        QCOMPARE(names(), expected);
+        QCOMPARE(list->ui()->dbgJList->model()->index(0, 0).data().toString(), firstCompleted);
+    }
+
+    void selectedProjectDrivesTheTabs()
+    {
+        auto *ui = list->ui();
+        QCOMPARE(ui->dbgTasks->model()->rowCount(), 2);
+        QCOMPARE(ui->dbgTasks->model()->index(0, 1).data().toString(), QStringLiteral("Design"));
+        ui->dbgJList->selectRow(2);
+        QCOMPARE(ui->dbgMat->model()->rowCount(), 1);
+        QCOMPARE(ui->txtPro->text(), QStringLiteral("Cellar"));
+        for (QPushButton *b : {ui->cmdPrntL, ui->cmdPrnPro, ui->cmdJCard, ui->cmdEdit, ui->cmdJLDel, ui->cmdProg})
+            QVERIFY(b->isEnabled());
+    }
+
+    void deleteAsksOnceOrTwice_data()
+    {
+        QTest::addColumn<int>("row");        // in name order: Attic (incomplete), Bathroom (complete)
+        QTest::addColumn<QList<int>>("answers");  // 1 yes, 0 no
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("complete, yes") << 1 << QList<int>{1} << 1 << true;
+        QTest::newRow("complete, no") << 1 << QList<int>{0} << 1 << false;
+        QTest::newRow("incomplete, yes yes") << 0 << QList<int>{1, 1} << 2 << true;
+        QTest::newRow("incomplete, no") << 0 << QList<int>{0} << 1 << false;
+        QTest::newRow("incomplete, yes no") << 0 << QList<int>{1, 0} << 2 << false;
+    }
+    void deleteAsksOnceOrTwice()
+    {
+        QFETCH(int, row);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, deleted);
+        list->ui()->dbgJList->selectRow(row);
+        const qint64 id = list->projects()->value(QStringLiteral("Job_ID")).toLongLong();
+        for (int a : answers)
+            user->answers << (a ? Message::Answer::Yes : Message::Answer::No);
+        QTest::mouseClick(list->ui()->cmdJLDel, Qt::LeftButton);
+        QCOMPARE(user->shown.size(), questions);
+        if (questions == 2) {
+            QCOMPARE(user->shown[0].title, QStringLiteral("Project Not Completed"));
+            QCOMPARE(user->shown[0].text, QStringLiteral("This Project is not complete, do you really want to Delete it?"));
+        }
+        if (answers.size() == questions && answers.last() == 1)
+            QCOMPARE(user->last().title, QStringLiteral("Delete Confirmation"));
+        const int left = deleted ? 0 : 1;
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Job WHERE Job_ID = ?"), {id}).toInt(), left);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}).toInt(), 2 * left);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Job_Materials WHERE Job_ID = ?"), {id}).toInt(), left);
+        // Logged work stays either way.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Job_Log WHERE Job_ID = ?"), {id}).toInt(), 1);
+        QCOMPARE(names().size(), deleted ? 2 : 3);
+    }
+
+    void emptyListEmptiesTheTabsAndDisablesTheButtons()
+    {
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1")));
+        QTest::mouseClick(list->ui()->optIncomp, Qt::LeftButton);
+        auto *ui = list->ui();
+        QCOMPARE(ui->dbgJList->model()->rowCount(), 0);
+        QCOMPARE(ui->dbgTasks->model()->rowCount(), 0);
+        QCOMPARE(ui->dbgMat->model()->rowCount(), 0);
+        for (QPushButton *b : {ui->cmdPrntL, ui->cmdJCard, ui->cmdEdit, ui->cmdJLDel, ui->cmdProg})
+            QVERIFY(!b->isEnabled());
+        QVERIFY(ui->cmdPrnPro->isEnabled());
+        QCOMPARE(ui->txtJNum->text(), QStringLiteral("0"));
+    }
+
+    void reloadShowsProjectsSavedElsewhere()
+    {
+        QTest::mouseClick(list->ui()->optComp, Qt::LeftButton);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Complete) VALUES ('Deck', 1)")));
+        QCOMPARE(names().size(), 2);
+        list->reloadProjects();
+        QCOMPARE(names(), QStringList({"Bathroom", "Cellar", "Deck"}));
+    }
+};
+
+QTEST_MAIN(TestProjectList)
+#include "tst_projectlist.moc"
