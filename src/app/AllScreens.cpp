@@ -3,6 +3,7 @@
 // Each subsystem's registration function; add one line per subsystem.
 void registerMasterScreens();
 void registerProjectScreens();
+void registerLoggingScreens();
 
 void registerAllScreens()
 {
@@ -12,4 +13,5 @@ void registerAllScreens()
     done = true;
     registerMasterScreens();
     registerProjectScreens();
+    registerLoggingScreens();
 }

@@ -1,0 +1,986 @@
+#include "logging/FrmLEntry.h"
+
+#include "app/Messages.h"
+#include "app/ScreenManager.h"
+#include "app/ScreenSupport.h"
+#include "db/Database.h"
+#include "db/Formatting.h"
+#include "db/Money.h"
+#include "db/RecordSetModel.h"
+#include "projects/ProvisionalKey.h"
+#include "ui_FrmLEntry.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString kOpenProjects = QStringLiteral("SELECT *  FROM Job WHERE Job_Complete = 0 ORDER BY Job_Desc");
+const QString kProjectOfEntry = QStringLiteral("SELECT * FROM Job WHERE Job_Num = ?");
+const QString kAllLabour = QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name");
+const QString kEmployees = QStringLiteral("SELECT * FROM Employee WHERE Type = 'Employee' ORDER by Emp_Name");
+const QString kContractors = QStringLiteral("SELECT * FROM Employee WHERE Type = 'Contractor' ORDER by Emp_Name");
+const QString kOpenTasks = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? AND Task_Completed = 0 ORDER BY Step");
+const QString kAllTasks = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? ORDER BY Step");
+const QString kTaskToMark = QStringLiteral("SELECT * FROM Job_Task WHERE Task_ID = ? AND Job_ID = ?");
+const QString kAllEntries = QStringLiteral("Job_Log");
+const QString kOneEntry = QStringLiteral("SELECT * FROM Job_Log WHERE Task_ID = ?");
+const QString kNoMaterialsUsed = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = 0");
+const QString kMaterialsOfTheDay = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE DateUsed = ? AND Job_ID = ? ORDER BY ID DESC");
+const QString kMaterialsOfEntry = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Task_ID = ?");
+const QString kAssignedMaterials = QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?");
+const QString kMasterMaterials = QStringLiteral("Materials");
+
+const QString kInvalidDataText = QStringLiteral("Incorrect data type entered in a field, please correct.");
+const QString kInvalidDataTitle = QStringLiteral(" Invalid Data");
+
+// The window's size at opening: 8925 by 8460 twips at 15 twips a pixel.
+constexpr QSize kOpeningSize(595, 564);
+
+Money moneyOrZero(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
+}
+
+// Makes the row that a list box's chosen item came from current: the row at
+// the item's position when the list was filled from this record set and
+// still shows that text, otherwise the first row with that text.  No
+// current row when nothing matches.
+bool selectRowOf(const QComboBox *box, RecordSet &source, const QString &column)
+{
+    const QString text = box->currentText();
+    if (text.isEmpty() || source.columnCount() == 0) {
+        source.moveTo(-1);
+        return false;
+    }
+    const int index = box->currentIndex();
+    const int c = source.columnIndex(column);
+    if (index >= 0 && box->itemText(index) == text && c >= 0 && index < source.loadedRowCount()
+        && Formatting::displayText(source.valueAt(index, c)) == text)
+        return source.moveTo(index) && source.hasCurrent();
+    return source.findFirst(column, text);
+}
+
+} // namespace
+
+FrmLEntry::FrmLEntry(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmLEntry)
+{
+    m_ui->setupUi(this);
+    BannerLabel::attach(m_ui->Label12);
+    // The read-only task of edit mode lies over the task boxes.
+    m_ui->txtTask->raise();
+
+    auto makeSet = [this](bool readOnly = false) {
+        auto *rs = new RecordSet(this);
+        rs->setReadOnly(readOnly);
+        return rs;
+    };
+    dtaJob = makeSet();
+    dtaEmp = makeSet(true);
+    dtaJTask = makeSet(true);
+    dtaJTask2 = makeSet();
+    dtaJLog = makeSet();
+    dtaLogMat = makeSet();
+    dtaJobMat = makeSet(true);
+    dtaMat = makeSet(true);
+
+    m_matGrid = new GridBinding(m_ui->dbgMats, dtaLogMat,
+                                {{QStringLiteral("Part No."), QStringLiteral("MaterialCode"), QString()},
+                                 {QStringLiteral("No. Used"), QStringLiteral("Number"), QString()},
+                                 {QStringLiteral("Description"), QStringLiteral("MaterialDesc"), QString()},
+                                 {QStringLiteral("Date"), QStringLiteral("DateUsed"), QStringLiteral("Short Date")}},
+                                this);
+
+    // A click in a list box (opening its list) re-reads the list first; the
+    // same handler runs when an item is chosen.
+    for (QComboBox *box : {m_ui->dbcPJob, m_ui->dbcPEmp, m_ui->dbcPEmpE, m_ui->dbcTask, m_ui->dbcJobMat, m_ui->dbcMat}) {
+        box->installEventFilter(this);
+        if (box->lineEdit())
+            box->lineEdit()->installEventFilter(this);
+    }
+    connect(m_ui->dbcPJob, &QComboBox::activated, this, &FrmLEntry::dbcPJobClicked);
+    connect(m_ui->dbcPJob, &QComboBox::currentTextChanged, this, &FrmLEntry::dbcPJobTextChanged);
+    connect(m_ui->opEmp, &QRadioButton::clicked, this, &FrmLEntry::opEmpClicked);
+    connect(m_ui->opCon, &QRadioButton::clicked, this, &FrmLEntry::opConClicked);
+    connect(m_ui->dbcPEmp, &QComboBox::activated, this, &FrmLEntry::dbcPEmpClicked);
+    connect(m_ui->dbcPEmp, &QComboBox::currentTextChanged, this, &FrmLEntry::dbcPEmpTextChanged);
+    connect(m_ui->dbcPEmpE, &QComboBox::activated, this, &FrmLEntry::dbcPEmpEClicked);
+    connect(m_ui->dbcTask, &QComboBox::activated, this, &FrmLEntry::dbcTaskClicked);
+    connect(m_ui->dbcTask, &QComboBox::currentTextChanged, this, &FrmLEntry::dbcTaskTextChanged);
+    connect(m_ui->txtPJHrs, &QLineEdit::textChanged, this, &FrmLEntry::txtPJHrsTextChanged);
+    connect(m_ui->txtEmpRate, &QLineEdit::textChanged, this, &FrmLEntry::txtEmpRateTextChanged);
+    connect(m_ui->ckbJPE, &QCheckBox::clicked, this, &FrmLEntry::ckbJPEClicked);
+    connect(m_ui->chkMat, &QCheckBox::clicked, this, &FrmLEntry::chkMatClicked);
+    connect(m_ui->chkEmat, &QCheckBox::clicked, this, &FrmLEntry::chkEmatClicked);
+    connect(m_ui->dbcJobMat, &QComboBox::activated, this, &FrmLEntry::dbcJobMatClicked);
+    connect(m_ui->dbcMat, &QComboBox::activated, this, &FrmLEntry::dbcMatClicked);
+    connect(m_ui->txtMatNum, &QLineEdit::textChanged, this, &FrmLEntry::txtMatNumTextChanged);
+    connect(m_ui->cmdAddJobMat, &QPushButton::clicked, this, &FrmLEntry::cmdAddJobMatClicked);
+    connect(m_ui->cmdAddMat, &QPushButton::clicked, this, &FrmLEntry::cmdAddMatClicked);
+    connect(m_ui->cmdEJmat, &QPushButton::clicked, this, &FrmLEntry::cmdEJmatClicked);
+    connect(m_ui->cmdEmat, &QPushButton::clicked, this, &FrmLEntry::cmdEmatClicked);
+    connect(m_ui->txtMat, &QLineEdit::textChanged, this, &FrmLEntry::txtMatTextChanged);
+    connect(m_ui->cmdRemove, &QPushButton::clicked, this, &FrmLEntry::cmdRemoveClicked);
+    connect(m_ui->cmdPJob, &QPushButton::clicked, this, &FrmLEntry::cmdPJobClicked);
+    connect(m_ui->cmdSave, &QPushButton::clicked, this, &FrmLEntry::cmdSaveClicked);
+    connect(m_ui->cmdNewPro, &QPushButton::clicked, this, &FrmLEntry::cmdNewProClicked);
+    connect(m_ui->cmdNewEmp, &QPushButton::clicked, this, &FrmLEntry::cmdNewEmpClicked);
+    connect(m_ui->cmdPro, &QPushButton::clicked, this, &FrmLEntry::cmdProClicked);
+    connect(m_ui->cmdJobLog, &QPushButton::clicked, this, &FrmLEntry::cmdJobLogClicked);
+    connect(m_ui->cmdJCls, &QPushButton::clicked, this, &FrmLEntry::cmdJClsClicked);
+    connect(m_ui->cmdClose, &QPushButton::clicked, this, &FrmLEntry::cmdCloseClicked);
+}
+
+FrmLEntry::~FrmLEntry()
+{
+    // Materials this screen logged for an entry it never added can belong to
+    // no other entry: they go with the screen, however it ends.
+    removePendingMaterials();
+    delete m_ui;
+}
+
+QList<RecordSet *> FrmLEntry::recordSets() const
+{
+    return {dtaJob, dtaEmp, dtaJTask, dtaJTask2, dtaJLog, dtaLogMat, dtaJobMat, dtaMat};
+}
+
+FrmLEntry *FrmLEntry::create(QWidget *parent)
+{
+    auto *screen = new FrmLEntry(parent);
+    if (!screen->open()) {
+        delete screen;
+        return nullptr;
+    }
+    return screen;
+}
+
+QSize FrmLEntry::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(kOpeningSize);
+}
+
+bool FrmLEntry::open()
+{
+    m_ui->DTTask->setDate(QDate::currentDate());
+    m_db = openScreenDatabase(this, recordSets());
+    if (!m_db)
+        return false;
+    WaitCursor busy;
+    removeOrphanedPendingMaterials();
+    m_pendingKey = ProvisionalKey::make();
+
+    // The current project shows in the hidden fields and the client labels.
+    dtaJob->bindControl(m_ui->txtProj, QStringLiteral("Job_Num"));
+    dtaJob->bindControl(m_ui->txtJRate, QStringLiteral("Hour_Rate"));
+    dtaJob->bindControl(m_ui->lblClnt, QStringLiteral("Client"));
+    dtaJob->bindControl(m_ui->lblClntE, QStringLiteral("Client"));
+    dtaJob->bindControl(m_ui->ckbJC, QStringLiteral("Job_Complete"));
+    dtaJob->setRecordSource(kOpenProjects);
+    dtaJob->refresh();
+    dtaJob->moveTo(-1);  // no project is chosen yet
+    refillList(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
+
+    dtaEmp->setRecordSource(kAllLabour);
+    dtaEmp->refresh();
+    dtaJLog->setRecordSource(kAllEntries);
+    dtaLogMat->setRecordSource(kNoMaterialsUsed);
+    dtaLogMat->refresh();
+    dtaLogMat->bindControl(m_ui->txtMat, QStringLiteral("MaterialDesc"));
+    m_ui->DTTask->setDate(QDate::currentDate());
+    m_ui->lblClntE->setText(QStringLiteral(" "));
+    opEmpClicked();
+    return true;
+}
+
+void FrmLEntry::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // Centred across the area that holds the window, at its top edge.
+    QWidget *frame = this;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame = sub;
+    QRect area;
+    if (frame->parentWidget())
+        area = frame->parentWidget()->rect();
+    else if (QScreen *s = frame->screen())
+        area = s->availableGeometry();
+    else
+        return;
+    frame->move(area.left() + qMax(0, (area.width() - frame->width()) / 2), area.top());
+}
+
+bool FrmLEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto owner = [watched](QComboBox *box) { return watched == box || (box->lineEdit() && watched == box->lineEdit()); };
+        if (owner(m_ui->dbcPJob))
+            dbcPJobClicked();
+        else if (owner(m_ui->dbcPEmp))
+            dbcPEmpClicked();
+        else if (owner(m_ui->dbcPEmpE))
+            dbcPEmpEClicked();
+        else if (owner(m_ui->dbcTask))
+            dbcTaskClicked();
+        else if (owner(m_ui->dbcJobMat))
+            dbcJobMatClicked();
+        else if (owner(m_ui->dbcMat))
+            dbcMatClicked();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the two modes ---------------------------------------------------------------
+
+void FrmLEntry::showModeControls(bool edit)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->dbcPJobE, m_ui->dbcPEmpE, m_ui->dbcJTask, m_ui->txtTask, m_ui->ckbJPE,
+                                                      m_ui->lblClntE, m_ui->cmdSave, m_ui->cmdClose, m_ui->cmdEJmat, m_ui->chkEmat})
+        w->setVisible(edit);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->dbcPJob, m_ui->dbcPEmp, m_ui->dbcTask, m_ui->ckbJP, m_ui->lblClnt,
+                                                      m_ui->cmdPJob, m_ui->cmdJCls, m_ui->cmdAddJobMat, m_ui->cmdAddMat,
+                                                      m_ui->ckbShow, m_ui->chkMat, m_ui->cmdPro, m_ui->cmdJobLog})
+        w->setVisible(!edit);
+    if (edit) {
+        m_ui->cmdEmat->setVisible(false);
+        m_ui->txtTask->raise();
+    }
+}
+
+QComboBox *FrmLEntry::projectBox() const { return m_editMode ? m_ui->dbcPJobE : m_ui->dbcPJob; }
+QComboBox *FrmLEntry::labourBox() const { return m_editMode ? m_ui->dbcPEmpE : m_ui->dbcPEmp; }
+QPushButton *FrmLEntry::assignedAddButton() const { return m_editMode ? m_ui->cmdEJmat : m_ui->cmdAddJobMat; }
+QPushButton *FrmLEntry::masterAddButton() const { return m_editMode ? m_ui->cmdEmat : m_ui->cmdAddMat; }
+
+// ---- lists --------------------------------------------------------------------------
+
+// Fills a list box from a column of its record set, keeping the text it
+// shows.  A list-only box whose text is no longer listed either keeps it as
+// an extra item (keepMissingText) or is cleared, which counts as a change of
+// its text.
+void FrmLEntry::refillList(QComboBox *box, RecordSet &source, const QString &column, bool keepMissingText)
+{
+    const QString text = box->currentText();
+    QStringList items;
+    const int c = source.columnIndex(column);
+    if (c >= 0) {
+        source.fetchAll();
+        for (int r = 0; r < source.loadedRowCount(); ++r)
+            items << Formatting::displayText(source.valueAt(r, c));
+    }
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    if (shown == items)
+        return;
+    {
+        const QSignalBlocker blocker(box);
+        box->clear();
+        box->addItems(items);
+        if (box->isEditable()) {
+            box->setEditText(text);
+        } else {
+            int index = items.indexOf(text);
+            if (index < 0 && keepMissingText && !text.isEmpty()) {
+                box->addItem(text);
+                index = box->count() - 1;
+            }
+            box->setCurrentIndex(index);
+        }
+    }
+    if (box->currentText() != text)
+        emit box->currentTextChanged(box->currentText());
+}
+
+void FrmLEntry::refillLabourLists()
+{
+    // A labourer chosen before the type changed stays in the box.
+    refillList(m_ui->dbcPEmp, *dtaEmp, QStringLiteral("Emp_Name"), true);
+    refillList(m_ui->dbcPEmpE, *dtaEmp, QStringLiteral("Emp_Name"), true);
+}
+
+void FrmLEntry::showNoData()
+{
+    Messages::inform(this,
+                     QStringLiteral("No Data exists for this option, please enter data for this selection. "
+                                    "Click on the New button to do this."),
+                     QStringLiteral("No data exists for this selection."));
+}
+
+QVariant FrmLEntry::projectNumber() const
+{
+    if (const auto n = Formatting::parseNumber(m_ui->txtProj->text()))
+        return qlonglong(*n);
+    return QVariant();
+}
+
+// ---- enabling ----------------------------------------------------------------------
+
+void FrmLEntry::updateAddEnabled()
+{
+    m_ui->cmdPJob->setEnabled(!projectBox()->currentText().isEmpty() && !labourBox()->currentText().isEmpty()
+                              && !m_ui->txtPJHrs->text().isEmpty());
+}
+
+void FrmLEntry::updateTaskBoxesEnabled()
+{
+    if (m_editMode)
+        return;  // the task of an entry being corrected stays as it is
+    const bool chosen = !m_ui->dbcPJob->currentText().isEmpty() && !m_ui->dbcPEmp->currentText().isEmpty();
+    m_ui->dbcTask->setEnabled(chosen);
+    m_ui->dbcJTask->setEnabled(chosen);
+}
+
+void FrmLEntry::updateMaterialAddEnabled()
+{
+    // Each Add needs a number and a material from the list it serves; the
+    // twins of both modes follow the same rule.
+    const bool number = !m_ui->txtMatNum->text().isEmpty();
+    const bool assigned = number && !m_ui->dbcJobMat->currentText().isEmpty();
+    const bool master = number && !m_ui->dbcMat->currentText().isEmpty();
+    m_ui->cmdAddJobMat->setEnabled(assigned);
+    m_ui->cmdEJmat->setEnabled(assigned);
+    m_ui->cmdAddMat->setEnabled(master);
+    m_ui->cmdEmat->setEnabled(master);
+}
+
+// ---- project --------------------------------------------------------------------------
+
+void FrmLEntry::dbcPJobClicked()
+{
+    if (!m_db || m_editMode)
+        return;
+    dtaJob->setRecordSource(kOpenProjects);
+    dtaJob->refresh();
+    refillList(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
+    if (dtaJob->isEmpty()) {
+        dtaJob->moveTo(-1);
+        showNoData();
+        return;
+    }
+    selectRowOf(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"));
+}
+
+void FrmLEntry::syncProject()
+{
+    // The current project is the one named in the project box.
+    if (!m_db || m_editMode)
+        return;
+    const QString text = m_ui->dbcPJob->currentText();
+    if (dtaJob->hasCurrent() && dtaJob->value(QStringLiteral("Job_Desc")).toString() == text)
+        return;
+    selectRowOf(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"));
+}
+
+void FrmLEntry::dbcPJobTextChanged()
+{
+    syncProject();
+    m_ui->DTTask->setDate(QDate::currentDate());
+    updateAddEnabled();
+    updateTaskBoxesEnabled();
+    m_ui->dbcJobMat->setEnabled(true);
+    m_ui->lblClnt->setVisible(!m_editMode);
+}
+
+// ---- labour ----------------------------------------------------------------------------
+
+void FrmLEntry::setLabourType(const QString &type)
+{
+    if (!m_db)
+        return;
+    dtaEmp->setRecordSource(type == QLatin1String("Contractor") ? kContractors : kEmployees);
+    dtaEmp->refresh();
+    refillLabourLists();
+}
+
+void FrmLEntry::opEmpClicked() { setLabourType(QStringLiteral("Employee")); }
+void FrmLEntry::opConClicked() { setLabourType(QStringLiteral("Contractor")); }
+
+// Makes the labourer named in the box current and shows that labourer's
+// charge rate.  When no listed labourer has that name the rate stays that
+// of the last labourer found.
+void FrmLEntry::chooseLabourer(QComboBox *box, bool reread)
+{
+    if (!m_db)
+        return;
+    if (reread) {
+        dtaEmp->refresh();
+        refillLabourLists();
+        if (dtaEmp->isEmpty()) {
+            showNoData();
+            return;
+        }
+    }
+    if (!selectRowOf(box, *dtaEmp, QStringLiteral("Emp_Name")))
+        return;
+    const QString rate = Formatting::displayText(dtaEmp->value(QStringLiteral("Emp_SRate")));
+    if (rate != m_ui->txtEmpRate->text())
+        m_ui->txtEmpRate->setText(rate);
+}
+
+void FrmLEntry::dbcPEmpClicked()
+{
+    chooseLabourer(m_ui->dbcPEmp, true);
+}
+
+void FrmLEntry::dbcPEmpTextChanged()
+{
+    if (!m_editMode)
+        chooseLabourer(m_ui->dbcPEmp, false);
+    updateAddEnabled();
+    updateTaskBoxesEnabled();
+}
+
+void FrmLEntry::dbcPEmpEClicked()
+{
+    m_ui->cmdSave->setEnabled(!m_ui->dbcPEmpE->currentText().isEmpty() && !m_ui->dbcPJobE->currentText().isEmpty()
+                              && !m_ui->txtPJHrs->text().isEmpty());
+    chooseLabourer(m_ui->dbcPEmpE, true);
+}
+
+// ---- task -------------------------------------------------------------------------------
+
+void FrmLEntry::dbcTaskClicked()
+{
+    if (!m_db || m_editMode)
+        return;
+    m_ui->cmdPJob->setEnabled(!m_ui->dbcPEmp->currentText().isEmpty() && !m_ui->dbcPJob->currentText().isEmpty()
+                              && !m_ui->txtPJHrs->text().isEmpty() && !m_ui->dbcTask->currentText().isEmpty());
+    // "Show all" takes effect here, at the next click in the task box.
+    dtaJTask->setRecordSource(m_ui->ckbShow->isChecked() ? kAllTasks : kOpenTasks, {projectNumber()});
+    dtaJTask->refresh();
+    refillList(m_ui->dbcTask, *dtaJTask, QStringLiteral("Task"), false);
+    refillList(m_ui->dbcJTask, *dtaJTask, QStringLiteral("Task"), false);
+    identifyTask();
+}
+
+void FrmLEntry::dbcTaskTextChanged()
+{
+    identifyTask();
+}
+
+// The estimated task named in the task box, if any: a typed name that is no
+// row of the task list leaves no current task.
+void FrmLEntry::identifyTask()
+{
+    if (m_editMode)
+        return;
+    if (selectRowOf(m_ui->dbcTask, *dtaJTask, QStringLiteral("Task")))
+        m_ui->txtTaskID->setText(QString::number(dtaJTask->value(QStringLiteral("Task_ID")).toLongLong()));
+    else
+        m_ui->txtTaskID->clear();
+}
+
+// ---- hours and cost -------------------------------------------------------------------------
+
+void FrmLEntry::txtPJHrsTextChanged()
+{
+    updateAddEnabled();
+    recomputeCost();
+}
+
+void FrmLEntry::txtEmpRateTextChanged()
+{
+    recomputeCost();
+}
+
+void FrmLEntry::recomputeCost()
+{
+    // Rate times hours in the regional currency format; what cannot be read
+    // counts as 0.  Edit mode stores this field as the entry's cost.
+    const Money rate = Formatting::toMoneyOrZero(m_ui->txtEmpRate->text());
+    const double hours = Formatting::toDoubleOrZero(m_ui->txtPJHrs->text());
+    m_ui->txtCost->setText(Formatting::currency(rate.times(hours)));
+}
+
+void FrmLEntry::ckbJPEClicked()
+{
+    m_ui->ckbJC->setChecked(m_ui->ckbJPE->isChecked());
+}
+
+// ---- materials used --------------------------------------------------------------------------
+
+void FrmLEntry::chooseMaterialList(bool masterList)
+{
+    if (!m_db)
+        return;
+    m_ui->dbcJobMat->setVisible(!masterList);
+    m_ui->dbcMat->setVisible(masterList);
+    assignedAddButton()->setVisible(!masterList);
+    masterAddButton()->setVisible(masterList);
+    if (masterList) {
+        m_ui->dbcMat->setCurrentIndex(-1);
+        m_ui->Label3->setText(QStringLiteral("Select from the Materials Master List"));
+        dtaMat->setRecordSource(kMasterMaterials);
+        dtaMat->refresh();
+        refillList(m_ui->dbcMat, *dtaMat, QStringLiteral("Material"), false);
+    } else {
+        m_ui->dbcJobMat->setCurrentIndex(-1);
+        m_ui->Label3->setText(QStringLiteral("Select From Assigned Materials"));
+        readAssignedMaterials();
+    }
+    updateMaterialAddEnabled();
+}
+
+void FrmLEntry::chkMatClicked() { chooseMaterialList(m_ui->chkMat->isChecked()); }
+void FrmLEntry::chkEmatClicked() { chooseMaterialList(m_ui->chkEmat->isChecked()); }
+
+void FrmLEntry::readAssignedMaterials()
+{
+    dtaJobMat->setRecordSource(kAssignedMaterials, {projectNumber()});
+    dtaJobMat->refresh();
+    refillList(m_ui->dbcJobMat, *dtaJobMat, QStringLiteral("MaterialDesc"), false);
+}
+
+void FrmLEntry::dbcJobMatClicked()
+{
+    if (!m_db)
+        return;
+    readAssignedMaterials();
+    updateMaterialAddEnabled();
+    m_ui->dbcJobMat->setEnabled(true);
+}
+
+void FrmLEntry::dbcMatClicked()
+{
+    updateMaterialAddEnabled();
+}
+
+void FrmLEntry::txtMatNumTextChanged()
+{
+    updateMaterialAddEnabled();
+}
+
+void FrmLEntry::showMaterialsOfTheDay(bool reread)
+{
+    dtaLogMat->setRecordSource(kMaterialsOfTheDay, {m_ui->DTTask->date(), projectNumber()});
+    if (reread)
+        dtaLogMat->refresh();
+}
+
+// Writes one material used, priced from the project's assigned materials or
+// from the master list.  In new-entry mode the row is pending under this
+// screen's key until Add attaches it; in edit mode it belongs to the entry
+// at once.
+void FrmLEntry::addMaterial(bool fromMasterList)
+{
+    if (!m_db)
+        return;
+    QComboBox *box = fromMasterList ? m_ui->dbcMat : m_ui->dbcJobMat;
+    RecordSet *source = fromMasterList ? dtaMat : dtaJobMat;
+    const auto number = Formatting::parseNumber(m_ui->txtMatNum->text());
+    if (!number) {
+        showInvalidData();
+        return;
+    }
+    if (!selectRowOf(box, *source, fromMasterList ? QStringLiteral("Material") : QStringLiteral("MaterialDesc"))) {
+        Messages::inform(this, QStringLiteral("This material is no longer in the list."), QStringLiteral(" Material Not Found"));
+        return;
+    }
+    const Money unit = moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
+    QList<QPair<QString, QVariant>> values;
+    values.append({QStringLiteral("Task_ID"), m_editMode ? QVariant(m_ui->txtJNum->text().toLongLong()) : QVariant(m_pendingKey)});
+    values.append({QStringLiteral("Job_ID"), projectNumber()});
+    values.append({QStringLiteral("MaterialCode"), source->value(fromMasterList ? QStringLiteral("Code") : QStringLiteral("MaterialCode"))});
+    values.append({QStringLiteral("MaterialDesc"), box->currentText()});
+    values.append({QStringLiteral("Number"), m_ui->txtMatNum->text()});
+    values.append({QStringLiteral("SubCost"), QVariant::fromValue(unit.times(*number))});
+    values.append({QStringLiteral("UnitCost"), QVariant::fromValue(unit)});
+    values.append({QStringLiteral("DateUsed"), m_ui->DTTask->date()});
+    bool ok = dtaLogMat->addNew();
+    for (const auto &[column, value] : values)
+        ok = ok && dtaLogMat->setColumn(column, value);
+    ok = ok && dtaLogMat->update();
+    if (!ok) {
+        const DbError error = dtaLogMat->lastError();
+        dtaLogMat->cancelUpdate();
+        if (error.kind == DbError::InvalidData)
+            showInvalidData();
+        else
+            Messages::inform(this, QStringLiteral("The material could not be added (%1).").arg(error.detail),
+                             QStringLiteral(" Unable to Save"));
+        return;
+    }
+    // New-entry mode lists the day's materials of the project afresh; edit
+    // mode keeps the entry's rows in view with the new one at the end.
+    showMaterialsOfTheDay(!m_editMode);
+    box->setCurrentIndex(-1);
+    m_ui->txtMatNum->setText(QStringLiteral("1"));
+    updateMaterialAddEnabled();
+}
+
+void FrmLEntry::cmdAddJobMatClicked() { addMaterial(false); }
+void FrmLEntry::cmdAddMatClicked() { addMaterial(true); }
+void FrmLEntry::cmdEJmatClicked() { addMaterial(false); }
+void FrmLEntry::cmdEmatClicked() { addMaterial(true); }
+
+void FrmLEntry::txtMatTextChanged()
+{
+    m_ui->cmdRemove->setEnabled(dtaLogMat->hasCurrent() && !m_ui->txtMat->text().isEmpty());
+}
+
+void FrmLEntry::cmdRemoveClicked()
+{
+    if (!dtaLogMat->hasCurrent())
+        return;
+    if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Material?"),
+                       QStringLiteral("Delete Confirmation")))
+        return;
+    dtaLogMat->deleteCurrent();
+    showMaterialsOfTheDay(true);
+}
+
+void FrmLEntry::removePendingMaterials()
+{
+    if (!m_db || m_pendingKey == 0)
+        return;
+    dtaLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID = ?"), {m_pendingKey});
+}
+
+void FrmLEntry::removeOrphanedPendingMaterials()
+{
+    // Pending rows of screens that opened over a week ago and never cleaned
+    // up (a crash, a lost connection).  Screens still open are younger and
+    // keep theirs; rows of any other kind are never touched.
+    dtaLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID < 0 AND Task_ID > ?"),
+                       {ProvisionalKey::orphanedAbove()});
+}
+
+// ---- Add -------------------------------------------------------------------------------------
+
+// The entry, the project's completion, the attachment of this screen's
+// pending materials and the mark on the estimated task commit together or
+// not at all.
+bool FrmLEntry::addEntry(DbError *error)
+{
+    Transaction tx(*m_db, error);
+    if (!tx.isActive())
+        return false;
+    auto failWith = [error](RecordSet *rs) {
+        *error = rs->lastError();
+        if (!error->isError())
+            *error = DbError(DbError::Failed, QStringLiteral("the entry could not be written"));
+        return false;
+    };
+
+    syncProject();
+    if (!dtaJob->hasCurrent()) {
+        *error = DbError(DbError::Failed, QStringLiteral("the project is no longer open"));
+        return false;
+    }
+    const bool completed = m_ui->ckbJP->isChecked();
+    const QString hoursText = m_ui->txtPJHrs->text();
+    const auto hours = Formatting::parseNumber(hoursText);
+    const Money rate = Formatting::toMoneyOrZero(m_ui->txtEmpRate->text());
+
+    dtaJLog->setRecordSource(kAllEntries);
+    dtaJLog->refresh();
+    QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("Employee"), m_ui->dbcPEmp->currentText()},
+        {QStringLiteral("Job"), m_ui->dbcPJob->currentText()},
+        {QStringLiteral("Client"), m_ui->lblClnt->text()},
+        {QStringLiteral("Task"), m_ui->dbcTask->currentText()},
+        {QStringLiteral("S_Date"), m_ui->DTTask->date()},
+        {QStringLiteral("Hours"), hoursText}};
+    if (hours)
+        values.append({QStringLiteral("Est_JobCost"), QVariant::fromValue(rate.times(*hours))});
+    values.append({QStringLiteral("Notes"), m_ui->txtNote->text()});
+    if (completed) {
+        values.append({QStringLiteral("Job_Completed"), m_ui->DTTask->date()});
+        values.append({QStringLiteral("Job_Complete"), true});
+    }
+    values.append({QStringLiteral("Job_ID"), dtaJob->value(QStringLiteral("Job_ID"))});
+
+    bool ok = dtaJLog->addNew();
+    for (const auto &[column, value] : values)
+        ok = ok && dtaJLog->setColumn(column, value);
+    if (ok && !hours) {
+        // Hours the database cannot read as a number cannot be costed.
+        dtaJLog->cancelUpdate();
+        *error = DbError(DbError::InvalidData, QStringLiteral("Hours cannot hold %1").arg(hoursText));
+        return false;
+    }
+    if (!ok || !dtaJLog->update())
+        return failWith(dtaJLog);
+    const qint64 entryId = dtaJLog->lastInsertKey();
+
+    if (completed) {
+        if (!dtaJob->edit() || !dtaJob->setColumn(QStringLiteral("Job_Complete"), true) || !dtaJob->update())
+            return failWith(dtaJob);
+    }
+    if (!dtaLogMat->execute(QStringLiteral("UPDATE Job_Log_Mat SET Task_ID = ? WHERE Task_ID = ?"), {entryId, m_pendingKey}))
+        return failWith(dtaLogMat);
+
+    // The estimated task chosen from this project's list is done.  A typed
+    // name that is no estimated task marks nothing.
+    if (const qint64 taskId = m_ui->txtTaskID->text().toLongLong(); taskId > 0) {
+        dtaJTask2->setRecordSource(kTaskToMark, {taskId, dtaJob->value(QStringLiteral("Job_Num"))});
+        if (!dtaJTask2->refresh())
+            return failWith(dtaJTask2);
+        if (dtaJTask2->hasCurrent()) {
+            if (!dtaJTask2->edit() || !dtaJTask2->setColumn(QStringLiteral("Task_Completed"), true) || !dtaJTask2->update())
+                return failWith(dtaJTask2);
+        }
+    }
+    return tx.commit(error);
+}
+
+void FrmLEntry::clearEntry()
+{
+    m_ui->lblClnt->clear();
+    m_ui->dbcPJob->setCurrentIndex(-1);
+    m_ui->dbcJTask->setEditText(QString());
+    m_ui->dbcTask->setEditText(QString());
+    m_ui->txtPJHrs->clear();
+    m_ui->txtNote->clear();
+    m_ui->ckbJP->setChecked(false);
+    dtaJLog->refresh();
+    m_ui->dbcPJob->setFocus();
+    // A project just completed drops out of the list.
+    dtaJob->refresh();
+    dtaJob->moveTo(-1);
+    refillList(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
+    m_ui->dbcMat->setCurrentIndex(-1);
+    m_ui->txtMatNum->setText(QStringLiteral("1"));
+    dtaLogMat->setRecordSource(kNoMaterialsUsed);
+    dtaLogMat->refresh();
+    m_pendingKey = ProvisionalKey::make();  // the next entry's materials
+    updateMaterialAddEnabled();
+}
+
+void FrmLEntry::cmdPJobClicked()
+{
+    if (!m_db || m_editMode)
+        return;
+    // A labourer without a charge rate cannot be costed: say so and write
+    // nothing, so that the rate can be entered and the task added again.
+    if (Formatting::parseNumber(m_ui->txtPJHrs->text()) && !Formatting::parseMoney(m_ui->txtEmpRate->text())) {
+        Messages::inform(this,
+                         QStringLiteral("%1 has no hourly charge rate, so the cost of this task cannot be worked out. "
+                                        "Enter a charge rate on the Labour screen, then add the task again.")
+                             .arg(m_ui->dbcPEmp->currentText()),
+                         QStringLiteral(" No Charge Rate"));
+        return;
+    }
+    WaitCursor busy;
+    DbError error;
+    if (!addEntry(&error)) {
+        // Nothing of the entry was stored; show the rows as they are.
+        dtaJLog->refresh();
+        dtaJob->refresh();
+        dtaJob->moveTo(-1);
+        syncProject();
+        if (error.kind == DbError::InvalidData) {
+            showInvalidData();
+            return;
+        }
+        Messages::inform(this, QStringLiteral("The task could not be added (%1).").arg(error.detail),
+                         QStringLiteral(" Unable to Save"));
+        return;
+    }
+    clearEntry();
+}
+
+void FrmLEntry::showInvalidData()
+{
+    Messages::inform(this, kInvalidDataText, kInvalidDataTitle);
+    closeForm();
+}
+
+// ---- edit mode ---------------------------------------------------------------------------------
+
+bool FrmLEntry::enterEditMode(qint64 logTaskId)
+{
+    if (!m_db)
+        return false;
+    dtaJLog->setRecordSource(kOneEntry, {logTaskId});
+    dtaJLog->refresh();
+    if (!dtaJLog->hasCurrent()) {
+        dtaJLog->setRecordSource(kAllEntries);
+        return false;
+    }
+    m_editMode = true;
+
+    // Neither labour type is selected; the list keeps its type.
+    for (QRadioButton *option : {m_ui->opEmp, m_ui->opCon}) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+    const QVariant jobId = dtaJLog->value(QStringLiteral("Job_ID"));
+    const QString task = dtaJLog->value(QStringLiteral("Task")).toString();
+    dtaJob->setRecordSource(kProjectOfEntry, {jobId});
+    dtaJob->refresh();
+
+    m_ui->dbcJTask->setEnabled(false);
+    dtaJLog->bindControl(m_ui->dbcPEmpE, QStringLiteral("Employee"));
+    dtaJLog->bindControl(m_ui->dbcPJobE, QStringLiteral("Job"));
+    m_ui->dbcJTask->setEditText(task);
+    m_ui->txtTask->setText(task);
+    // The hours are shown before the stored cost, so the cost field holds
+    // the stored cost until the hours or the rate change.
+    dtaJLog->bindControl(m_ui->DTTask, QStringLiteral("S_Date"));
+    dtaJLog->bindControl(m_ui->txtPJHrs, QStringLiteral("Hours"));
+    dtaJLog->bindControl(m_ui->txtNote, QStringLiteral("Notes"));
+    dtaJLog->bindControl(m_ui->txtCost, QStringLiteral("Est_JobCost"));
+    dtaJLog->bindControl(m_ui->ckbJPE, QStringLiteral("Job_Complete"));
+    m_ui->ckbJPE->setChecked(dtaJLog->value(QStringLiteral("Job_Complete")).toBool());
+    ckbJPEClicked();
+    m_ui->txtJNum->setText(QString::number(logTaskId));
+
+    dtaLogMat->setRecordSource(kMaterialsOfEntry, {logTaskId});
+    dtaLogMat->refresh();
+
+    setWindowTitle(QStringLiteral("Project Task Log Edit"));
+    m_ui->Label12->setText(QStringLiteral("PROJECT  TASK  LOG   EDIT"));
+    m_ui->dbcJobMat->setEnabled(true);
+    showModeControls(true);
+    m_ui->chkEmat->setChecked(false);
+    chooseMaterialList(false);
+
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->showNormal();
+    show();
+    // The project list's query is the open projects again; the entry's
+    // project, already read, stays current.
+    dtaJob->setRecordSource(kOpenProjects);
+
+    // The labourer's present rate: the cost is worked out again when it
+    // differs from the rate shown before.
+    chooseLabourer(m_ui->dbcPEmpE, false);
+
+    m_ui->dbcPJobE->setEnabled(false);
+    m_ui->dbcPEmpE->setFocus();
+    m_ui->cmdSave->setEnabled(true);
+    if (ScreenManager *screens = ScreenManager::instance()) {
+        if (QWidget *log = screens->find(QStringLiteral("frmJLog")))
+            closeScreen(log);
+    }
+    return true;
+}
+
+// ---- Save --------------------------------------------------------------------------------------
+
+// The corrected entry and the project's completion commit together or not
+// at all.
+bool FrmLEntry::saveEntry(DbError *error)
+{
+    // The client as shown for the entry's project.
+    const QString client = m_ui->lblClntE->text();
+    const bool completed = m_ui->ckbJPE->isChecked();
+    Transaction tx(*m_db, error);
+    if (!tx.isActive())
+        return false;
+    auto failWith = [error](RecordSet *rs) {
+        *error = rs->lastError();
+        if (!error->isError())
+            *error = DbError(DbError::Failed, QStringLiteral("the entry could not be written"));
+        return false;
+    };
+
+    if (!dtaJLog->findFirst(QStringLiteral("Task_ID"), m_ui->txtJNum->text().toLongLong()) || !dtaJLog->edit())
+        return failWith(dtaJLog);
+    // A project deleted since the entry was made has no flag to set.
+    if (dtaJob->hasCurrent()) {
+        if (!dtaJob->edit() || !dtaJob->setColumn(QStringLiteral("Job_Complete"), completed) || !dtaJob->update())
+            return failWith(dtaJob);
+    }
+    const QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("Employee"), m_ui->dbcPEmpE->currentText()},
+        {QStringLiteral("Job"), m_ui->dbcPJobE->currentText()},
+        {QStringLiteral("Client"), client},
+        {QStringLiteral("Task"), m_ui->txtTask->text()},
+        {QStringLiteral("S_Date"), m_ui->DTTask->date()},
+        {QStringLiteral("Hours"), m_ui->txtPJHrs->text()},
+        {QStringLiteral("Notes"), m_ui->txtNote->text()},
+        {QStringLiteral("Job_Completed"), completed ? QVariant(m_ui->DTTask->date()) : QVariant(QMetaType::fromType<QDate>())},
+        {QStringLiteral("Job_Complete"), completed}};
+    bool ok = true;
+    for (const auto &[column, value] : values)
+        ok = ok && dtaJLog->setColumn(column, value);
+    // Saving also stores the bound cost field.
+    if (!ok || !dtaJLog->update())
+        return failWith(dtaJLog);
+    return tx.commit(error);
+}
+
+void FrmLEntry::cmdSaveClicked()
+{
+    if (!m_db || !m_editMode)
+        return;
+    DbError error;
+    bool saved;
+    {
+        WaitCursor busy;
+        saved = saveEntry(&error);
+    }
+    if (!saved) {
+        dtaJLog->cancelUpdate();
+        if (error.kind == DbError::InvalidData)
+            Messages::inform(this, kInvalidDataText, kInvalidDataTitle);
+        else
+            Messages::inform(this, QStringLiteral("The task could not be saved (%1).").arg(error.detail),
+                             QStringLiteral(" Unable to Save"));
+    }
+    // Save always ends the correction: the log shows the entries again.
+    showLog();
+    closeForm();
+}
+
+void FrmLEntry::cmdCloseClicked()
+{
+    // Unsaved changes of the entry are given up.
+    dtaJLog->cancelUpdate();
+    dtaJLog->unbindAll();
+    showLog();
+    closeForm();
+}
+
+// ---- other screens and closing -------------------------------------------------------------------
+
+void FrmLEntry::cmdNewProClicked()
+{
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->show(QStringLiteral("frmJobCard"));
+}
+
+void FrmLEntry::cmdNewEmpClicked()
+{
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->show(QStringLiteral("frmEmp"));
+}
+
+void FrmLEntry::cmdProClicked()
+{
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->show(QStringLiteral("frmJobList"));
+}
+
+void FrmLEntry::cmdJobLogClicked()
+{
+    showLog();
+}
+
+void FrmLEntry::showLog()
+{
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->show(QStringLiteral("frmJLog"));
+}
+
+void FrmLEntry::cmdJClsClicked()
+{
+    removePendingMaterials();
+    closeForm();
+}
+
+void FrmLEntry::closeForm()
+{
+    for (RecordSet *rs : recordSets())
+        rs->unbindAll();
+    closeScreen(this);
+}

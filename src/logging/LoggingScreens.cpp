@@ -1,0 +1,7 @@
+#include "app/ScreenRegistry.h"
+#include "logging/FrmLEntry.h"
+
+void registerLoggingScreens()
+{
+    ScreenRegistry::add(QStringLiteral("frmLEntry"), [] { return FrmLEntry::create(); });
+}
