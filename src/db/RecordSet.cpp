@@ -634,6 +634,25 @@ bool RecordSet::update()
     return clearError();
 }
 
+bool RecordSet::setColumns(const ColumnValues &values)
+{
+    for (const auto &[column, value] : values) {
+        if (!setColumn(column, value))
+            return false;
+    }
+    return true;
+}
+
+bool RecordSet::addRow(const ColumnValues &values)
+{
+    if (addNew() && setColumns(values) && update())
+        return true;
+    const DbError error = m_lastError;
+    cancelUpdate();
+    m_lastError = error;
+    return false;
+}
+
 void RecordSet::cancelUpdate()
 {
     m_editMode = EditMode::None;

@@ -96,6 +96,15 @@ public:
     // controls.  After an add, lastInsertKey() holds the new row's key.
     bool update();
     void cancelUpdate();
+
+    // Column / value pairs of one row, values as typed or as program values.
+    using ColumnValues = QList<QPair<QString, QVariant>>;
+    // Sets each column of the row being added or edited; stops at the first
+    // value that cannot be stored (lastError() tells which kind).
+    bool setColumns(const ColumnValues &values);
+    // Starts a new row, sets its columns and writes it.  On any failure the
+    // row is given up and nothing of it is stored.
+    bool addRow(const ColumnValues &values);
     bool deleteCurrent();
     qint64 lastInsertKey() const { return m_lastInsertKey; }
 

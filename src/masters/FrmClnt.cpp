@@ -84,9 +84,9 @@ void FrmClnt::entryTextChanged()
     m_ui->cmdSave->setEnabled(ready);
 }
 
-QList<QPair<QString, QVariant>> FrmClnt::valuesToAdd() const
+RecordSet::ColumnValues FrmClnt::valuesToAdd() const
 {
-    QList<QPair<QString, QVariant>> values;
+    RecordSet::ColumnValues values;
     for (const auto &[field, column] : fields())
         values.append({column, field->text()});
     return values;

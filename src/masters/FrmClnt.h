@@ -27,7 +27,7 @@ private slots:
     void cmdEClsClicked();
 
 protected:
-    QList<QPair<QString, QVariant>> valuesToAdd() const override;
+    RecordSet::ColumnValues valuesToAdd() const override;
     QList<QPair<QWidget *, QString>> editBindings() const override;
     void clearEntryFields() override;
 

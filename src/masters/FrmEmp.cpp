@@ -111,7 +111,7 @@ void FrmEmp::entryTextChanged()
     m_ui->cmdSave->setEnabled(ready);
 }
 
-QList<QPair<QString, QVariant>> FrmEmp::valuesToAdd() const
+RecordSet::ColumnValues FrmEmp::valuesToAdd() const
 {
     return {{QStringLiteral("Emp_Name"), m_ui->txtEmp->text()},
             {QStringLiteral("Contact"), m_ui->txtCon->text()},

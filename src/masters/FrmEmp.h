@@ -34,7 +34,7 @@ private slots:
     void cmdECloseClicked();
 
 protected:
-    QList<QPair<QString, QVariant>> valuesToAdd() const override;
+    RecordSet::ColumnValues valuesToAdd() const override;
     QList<QPair<QWidget *, QString>> editBindings() const override;
     void clearEntryFields() override;
     void resetToAddMode() override;

@@ -144,7 +144,7 @@ void FrmMat::txtMatPercentEdited()
     computeSalePrice();
 }
 
-QList<QPair<QString, QVariant>> FrmMat::valuesToAdd() const
+RecordSet::ColumnValues FrmMat::valuesToAdd() const
 {
     const QString purchase = m_ui->txtMatPurchase->text();
     return {{QStringLiteral("Code"), m_ui->txtMatCode->text()},
@@ -172,19 +172,14 @@ bool FrmMat::writeEditedValues()
 {
     if (!m_list->edit())
         return false;
-    const QList<QPair<QString, QVariant>> values = {
+    return m_list->setColumns({
         {QStringLiteral("Code"), m_ui->txtMatCode->text()},
         {QStringLiteral("Unit_Purchase_Price"), m_ui->txtMatPurchase->text()},
         {QStringLiteral("Unit_Sale_Price"), m_ui->txtMatSale->text()},
         {QStringLiteral("Location"), m_ui->txtLoc->text()},
         {QStringLiteral("Supplier"), m_ui->dbcSupplier->currentText()},
         {QStringLiteral("Material"), m_ui->txtMat->text()},
-        {QStringLiteral("Pcent"), m_ui->txtMatPercent->text()}};
-    for (const auto &[column, value] : values) {
-        if (!m_list->setColumn(column, value))
-            return false;
-    }
-    return true;
+        {QStringLiteral("Pcent"), m_ui->txtMatPercent->text()}});
 }
 
 void FrmMat::clearEntryFields()

@@ -48,7 +48,7 @@ void FrmSTask::txtSTChanged(const QString &text)
     m_ui->cmdSTAdd->setEnabled(!text.isEmpty());
 }
 
-QList<QPair<QString, QVariant>> FrmSTask::valuesToAdd() const
+RecordSet::ColumnValues FrmSTask::valuesToAdd() const
 {
     return {{QStringLiteral("Standard_Task"), m_ui->txtST->text()}};
 }

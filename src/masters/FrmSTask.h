@@ -24,7 +24,7 @@ private slots:
     void cmdCloseClicked();
 
 protected:
-    QList<QPair<QString, QVariant>> valuesToAdd() const override;
+    RecordSet::ColumnValues valuesToAdd() const override;
     QList<QPair<QWidget *, QString>> editBindings() const override { return {}; }
     void clearEntryFields() override;
 

@@ -86,25 +86,10 @@ bool MasterListScreen::reportRefusedRow(const DbError &error)
 void MasterListScreen::addRow()
 {
     m_list->refresh();
-    if (!m_list->addNew()) {
-        Messages::inform(this, QStringLiteral("This list cannot be added to: %1").arg(m_list->lastError().detail),
-                         QStringLiteral(" Unable to Add"));
-        return;
-    }
-    const auto values = valuesToAdd();
-    for (const auto &[column, value] : values) {
-        if (!m_list->setColumn(column, value)) {
-            // Nothing of the row is stored; the screen closes.
-            m_list->cancelUpdate();
-            reportInvalidData();
-            closeThisScreen();
-            return;
-        }
-    }
-    if (!m_list->update()) {
+    if (!m_list->addRow(valuesToAdd())) {
         const DbError error = m_list->lastError();
-        m_list->cancelUpdate();
         if (error.kind == DbError::InvalidData) {
+            // Nothing of the row is stored; the screen closes.
             reportInvalidData();
             closeThisScreen();
             return;

@@ -64,7 +64,7 @@ protected:
 
     // ---- what each screen supplies ----------------------------------------
     // Column / value pairs of a new row, values as typed.
-    virtual QList<QPair<QString, QVariant>> valuesToAdd() const = 0;
+    virtual RecordSet::ColumnValues valuesToAdd() const = 0;
     // Control / column pairs bound in edit mode.
     virtual QList<QPair<QWidget *, QString>> editBindings() const = 0;
     // Empties the entry fields for the next entry.

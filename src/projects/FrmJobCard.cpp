@@ -359,7 +359,7 @@ void FrmJobCard::addTask()
         return;
     }
     dtaJobTask->refresh();
-    const QList<QPair<QString, QVariant>> values = {
+    const RecordSet::ColumnValues values = {
         {QStringLiteral("Job_ID"), cardKey()},
         {QStringLiteral("Step"), m_ui->txtEStep->text()},
         {QStringLiteral("Task"), m_ui->dbcTask->currentText()},
@@ -370,12 +370,7 @@ void FrmJobCard::addTask()
         {QStringLiteral("Task_Date"), m_ui->DTTask->date()},
         {QStringLiteral("Client"), m_ui->dbcClient->currentText()},
         {QStringLiteral("Project"), m_ui->txtJob->text()}};
-    bool ok = dtaJobTask->addNew();
-    for (const auto &[column, value] : values)
-        ok = ok && dtaJobTask->setColumn(column, value);
-    ok = ok && dtaJobTask->update();
-    if (!ok) {
-        dtaJobTask->cancelUpdate();
+    if (!dtaJobTask->addRow(values)) {
         failWithInvalidData();
         return;
     }
@@ -467,7 +462,7 @@ void FrmJobCard::addMaterial()
         return;
     }
     const Money unit = moneyOrZero(dtaMat->value(QStringLiteral("Unit_Sale_Price")));
-    const QList<QPair<QString, QVariant>> values = {
+    const RecordSet::ColumnValues values = {
         {QStringLiteral("Job_ID"), cardKey()},
         {QStringLiteral("MaterialCode"), dtaMat->value(QStringLiteral("Code"))},
         {QStringLiteral("MaterialDesc"), m_ui->dbcMat->currentText()},
@@ -477,12 +472,7 @@ void FrmJobCard::addMaterial()
         {QStringLiteral("SubCost"), QVariant::fromValue(unit.times(*number))},
         {QStringLiteral("UnitCost"), QVariant::fromValue(unit)}};
     dtaJobMat->refresh();
-    bool ok = dtaJobMat->addNew();
-    for (const auto &[column, value] : values)
-        ok = ok && dtaJobMat->setColumn(column, value);
-    ok = ok && dtaJobMat->update();
-    if (!ok) {
-        dtaJobMat->cancelUpdate();
+    if (!dtaJobMat->addRow(values)) {
         failWithInvalidData();
         return;
     }
@@ -618,7 +608,7 @@ bool FrmJobCard::saveNewProject(DbError *error)
         return false;
     dtaJob->setRecordSource(QStringLiteral("SELECT * FROM Job"));
     dtaJob->refresh();
-    QList<QPair<QString, QVariant>> values = {
+    RecordSet::ColumnValues values = {
         {QStringLiteral("Job_Code"), m_ui->txtJCode->text()},
         {QStringLiteral("Job_Desc"), m_ui->txtJob->text()},
         {QStringLiteral("Job_Lead"), m_ui->dbcProLead->currentText()},
@@ -641,17 +631,13 @@ bool FrmJobCard::saveNewProject(DbError *error)
                                    "Client_Mob_Phone", "Client_Phone", "Client_Fax", "Client_Email"})
             values.append({QString::fromLatin1(column), dtaClient->value(QString::fromLatin1(column))});
     }
-    bool ok = dtaJob->addNew();
-    for (const auto &[column, value] : values)
-        ok = ok && dtaJob->setColumn(column, value);
-    ok = ok && dtaJob->update();
+    bool ok = dtaJob->addRow(values);
     const qint64 jobId = dtaJob->lastInsertKey();
     ok = ok && dtaJob->execute(QStringLiteral("UPDATE Job SET Job_Num = Job_ID WHERE Job_ID = ?"), {jobId});
     ok = ok && dtaJob->execute(QStringLiteral("UPDATE Job_Materials SET Job_ID = ? WHERE Job_ID = ?"), {jobId, m_provisionalKey});
     ok = ok && dtaJob->execute(QStringLiteral("UPDATE Job_Task SET Job_ID = ? WHERE Job_ID = ?"), {jobId, m_provisionalKey});
     if (!ok) {
         *error = dtaJob->lastError();
-        dtaJob->cancelUpdate();
         return false;
     }
     return tx.commit(error);
@@ -662,7 +648,7 @@ bool FrmJobCard::saveEditedProject(DbError *error)
     dtaEmp2->setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE Emp_Name = ?"), {m_ui->dbcProLead->currentText()});
     dtaEmp2->refresh();
     const QVariant leaderContact = dtaEmp2->hasCurrent() ? dtaEmp2->value(QStringLiteral("Contact")) : QVariant();
-    const QList<QPair<QString, QVariant>> values = {
+    const RecordSet::ColumnValues values = {
         {QStringLiteral("Job_Lead"), m_ui->dbcProLead->currentText()},
         {QStringLiteral("Start_Date"), m_ui->DTStart->date()},
         {QStringLiteral("Exp_Finish_Date"), m_ui->DTEnd->date()},
@@ -676,10 +662,7 @@ bool FrmJobCard::saveEditedProject(DbError *error)
         {QStringLiteral("Invoice_Paid"), pickerDate(m_ui->DTIPDate)},
         {QStringLiteral("Invoice_Notes"), m_ui->txtInvNote->toPlainText()},
         {QStringLiteral("Job_Complete"), m_ui->chkComp->isChecked()}};
-    bool ok = dtaJob->edit();
-    for (const auto &[column, value] : values)
-        ok = ok && dtaJob->setColumn(column, value);
-    ok = ok && dtaJob->update();
+    const bool ok = dtaJob->edit() && dtaJob->setColumns(values) && dtaJob->update();
     if (!ok) {
         *error = dtaJob->lastError();
         dtaJob->cancelUpdate();
