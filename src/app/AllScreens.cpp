@@ -4,6 +4,7 @@
 void registerMasterScreens();
 void registerProjectScreens();
 void registerLoggingScreens();
+void registerLogScreens();
 
 void registerAllScreens()
 {
@@ -14,4 +15,5 @@ void registerAllScreens()
     registerMasterScreens();
     registerProjectScreens();
     registerLoggingScreens();
+    registerLogScreens();
 }
