@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QtTest>
@@ -121,10 +122,14 @@ void TestReportListings::init()
 
 void TestReportListings::cleanup()
 {
+    // Deleting a preview deletes its own top-level popups too, so collect first.
+    QList<QPointer<ReportPreview>> previews;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<ReportPreview *>(w))
-            delete w;
+        if (auto *p = qobject_cast<ReportPreview *>(w))
+            previews << p;
     }
+    for (const QPointer<ReportPreview> &p : previews)
+        delete p.data();
     m_messages.reset();
 }
 
