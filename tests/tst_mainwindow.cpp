@@ -299,6 +299,17 @@ private slots:
         QVERIFY(user->shown.isEmpty());
     }
 
+    void logSheetGoesStraightToThePrinterDialog()
+    {
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        auto *a = child<QAction>(w.get(), "mnuRepLog");
+        QVERIFY(a);
+        a->trigger();
+        QCOMPARE(user->printerRequests, 1);  // answered Cancel: nothing printed
+        QVERIFY(user->shown.isEmpty());
+    }
+
     void itemOpensItsScreen_data()
     {
         QTest::addColumn<QString>("action");

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "masters/FrmEmp.h"
+#include "reports/ReportPreview.h"
 #include "ui_FrmEmp.h"
 
 #include <QHeaderView>
@@ -310,6 +311,21 @@ private slots:
         QCOMPARE(screen->list()->recordSource(), QStringLiteral("SELECT * FROM Employee ORDER BY Type DESC"));
         QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Amy"));
         QCOMPARE(model->rowCount(), 3);
+    }
+
+    void printListingShowsTheLabourAsStoredNow()
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES ('Ann Printed', 'Employee', 300000)")));
+        QTest::mouseClick(ui()->cmdPnt, Qt::LeftButton);
+        ReportPreview *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *p = qobject_cast<ReportPreview *>(w))
+                preview = p;
+        }
+        QVERIFY2(preview, "no preview window");
+        QVERIFY(preview->document().text().contains(QStringLiteral("Ann Printed")));
+        QVERIFY(user->shown.isEmpty());
+        delete preview;
     }
 
     void missingMasterFileKeepsTheScreenShut()

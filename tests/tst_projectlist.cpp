@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "projects/FrmJobList.h"
+#include "reports/ReportPreview.h"
 #include "ui_FrmJobList.h"
 
 #include <QHeaderView>
@@ -150,6 +151,22 @@ private slots:
             QVERIFY(!b->isEnabled());
         QVERIFY(ui->cmdPrnPro->isEnabled());
         QCOMPARE(ui->txtJNum->text(), QStringLiteral("0"));
+    }
+
+    void printListIgnoresTheFilter()
+    {
+        QTest::mouseClick(list->ui()->optIncomp, Qt::LeftButton);
+        QTest::mouseClick(list->ui()->cmdPrntL, Qt::LeftButton);
+        ReportPreview *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *p = qobject_cast<ReportPreview *>(w))
+                preview = p;
+        }
+        QVERIFY2(preview, "no preview window");
+        const QString text = preview->document().text();
+        for (const char *name : {"Attic", "Bathroom", "Cellar"})
+            QVERIFY2(text.contains(QLatin1String(name)), name);
+        delete preview;
     }
 
     void reloadShowsProjectsSavedElsewhere()

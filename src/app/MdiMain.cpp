@@ -4,7 +4,7 @@
 #include "app/FrmAbout.h"
 #include "app/FrmTip.h"
 #include "app/HelpWindow.h"
-#include "app/LogSheet.h"
+#include "reports/Reports.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenManager.h"
@@ -250,7 +250,7 @@ void MdiMain::on_mnuRepMod_triggered()
 
 void MdiMain::on_mnuRepLog_triggered()
 {
-    printOutOfOfficeLogSheet(this);
+    Reports::printOutOfOfficeLogSheet(this);
 }
 
 // Window menu: the open child windows, the active one checked.

@@ -1,6 +1,6 @@
 #include "masters/FrmClnt.h"
 
-#include "masters/ListingPrint.h"
+#include "reports/Reports.h"
 #include "ui_FrmClnt.h"
 
 FrmClnt::FrmClnt(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmClnt)
@@ -128,7 +128,7 @@ void FrmClnt::cmdCDelClicked()
 
 void FrmClnt::cmdPntClicked()
 {
-    printListing(this, QStringLiteral("dataRepClients"));
+    Reports::printListing(this, QStringLiteral("dataRepClients"));
 }
 
 void FrmClnt::cmdCClsClicked()

@@ -1,7 +1,7 @@
 #include "masters/FrmEmp.h"
 
 #include "app/Messages.h"
-#include "masters/ListingPrint.h"
+#include "reports/Reports.h"
 #include "masters/RateComputation.h"
 #include "ui_FrmEmp.h"
 
@@ -176,7 +176,7 @@ void FrmEmp::cmdEDelClicked()
 
 void FrmEmp::cmdPntClicked()
 {
-    printListing(this, QStringLiteral("dataRepEmp"));
+    Reports::printListing(this, QStringLiteral("dataRepEmp"));
 }
 
 void FrmEmp::cmdCloseClicked()

@@ -1,6 +1,6 @@
 #include "masters/FrmMat.h"
 
-#include "masters/ListingPrint.h"
+#include "reports/Reports.h"
 #include "masters/RateComputation.h"
 #include "ui_FrmMat.h"
 
@@ -215,7 +215,7 @@ void FrmMat::cmdDelClicked()
 
 void FrmMat::cmdPntClicked()
 {
-    printListing(this, QStringLiteral("dataRepMat"));
+    Reports::printListing(this, QStringLiteral("dataRepMat"));
 }
 
 void FrmMat::cmdCloseClicked()

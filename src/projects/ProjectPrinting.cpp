@@ -1,6 +1,7 @@
 #include "projects/ProjectPrinting.h"
 
 #include "app/Messages.h"
+#include "reports/Reports.h"
 
 namespace ProjectPrinting {
 
@@ -11,7 +12,11 @@ void notYet(QWidget *parent)
 }
 } // namespace
 
-void printProjectList(QWidget *parent) { notYet(parent); }
+void printProjectList(QWidget *parent)
+{
+    // All projects, whatever the list's filter and sort.
+    Reports::printListing(parent, QStringLiteral("DataRepProList"));
+}
 void printProjectWithTasks(QWidget *parent, qint64) { notYet(parent); }
 void printProjectWithMaterials(QWidget *parent, qint64) { notYet(parent); }
 void printProgressReport(QWidget *parent, qint64, const ProgressTexts &) { notYet(parent); }

@@ -6,8 +6,8 @@
 class QWidget;
 
 // The project screens' print buttons.  Each runs its report command and
-// shows the report in a preview window; a report whose layout is not built
-// yet says so plainly.
+// shows the report in a preview window; the project-card, progress and
+// billing layouts are not built yet, and their buttons say so plainly.
 namespace ProjectPrinting {
 
 void printProjectList(QWidget *parent);
