@@ -1,6 +1,9 @@
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
+#include "app/ScreenManager.h"
+#include "app/ScreenRegistry.h"
+
 #include "db/Database.h"
 #include "db/Formatting.h"
 #include "db/Money.h"
@@ -9,6 +12,7 @@
 #include "projects/ProvisionalKey.h"
 #include "ui_FrmLEntry.h"
 
+#include <QMdiArea>
 #include <QtTest>
 
 // The task entry screen on a real master file, driven as a user would:
@@ -711,6 +715,36 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Hours FROM Job_Log WHERE Task_ID = ?"), {entry}).toDouble(), 5.0);
         QCOMPARE(scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong(), rate.times(5).units());
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = ?"), {jobId}), 0);
+    }
+
+    // The buttons that open other screens, and the hand-over with the
+    // completed tasks log around edit mode.
+    void otherScreensOpenFromTheButtons()
+    {
+        static QStringList made;
+        made.clear();
+        QMdiArea area;
+        ScreenManager manager(&area);
+        for (const char *name : {"frmJobCard", "frmEmp", "frmJobList", "frmJLog"}) {
+            const QString screenName = QString::fromLatin1(name);
+            ScreenRegistry::add(screenName, [screenName] {
+                made << screenName;
+                return new QWidget;
+            });
+        }
+        FrmLEntry *screen = openScreen();
+        auto *ui = screen->ui();
+        for (QPushButton *button : {ui->cmdNewPro, ui->cmdNewEmp, ui->cmdPro, ui->cmdJobLog})
+            QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(made, QStringList({"frmJobCard", "frmEmp", "frmJobList", "frmJLog"}));
+
+        // Entering edit mode closes the log; closing edit mode shows it afresh.
+        QVERIFY(screen->enterEditMode(insertEntry(false)));
+        QTRY_VERIFY(!manager.find(QStringLiteral("frmJLog")));
+        QTest::mouseClick(ui->cmdClose, Qt::LeftButton);
+        QVERIFY(manager.find(QStringLiteral("frmJLog")));
+        QCOMPARE(made.count(QStringLiteral("frmJLog")), 2);
+        QTRY_VERIFY(screens.first().isNull());
     }
 
     void missingMasterFileKeepsTheScreenShut()

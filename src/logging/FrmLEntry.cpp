@@ -957,8 +957,13 @@ void FrmLEntry::cmdNewEmpClicked()
 
 void FrmLEntry::cmdProClicked()
 {
-    if (ScreenManager *screens = ScreenManager::instance())
-        screens->show(QStringLiteral("frmJobList"));
+    // The project list comes to the front if it can; this screen carries on
+    // whatever happens there.
+    try {
+        if (ScreenManager *screens = ScreenManager::instance())
+            screens->show(QStringLiteral("frmJobList"));
+    } catch (...) {
+    }
 }
 
 void FrmLEntry::cmdJobLogClicked()
