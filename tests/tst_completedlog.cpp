@@ -175,9 +175,6 @@ private slots:
         QCOMPARE(ui()->DTEnd->date(), QDate(2099, 1, 1));
         // The undated entry first, as the earliest; the one before 1960 too.
         QCOMPARE(shownTasks(), tasks({7, 8, 6, 1, 2, 3, 4, 5}));
-        QCOMPARE(listItems(ui()->dbcJLJob), QStringList({"Attic", "Bathroom", "Cellar"}));
-        QCOMPARE(listItems(ui()->dbcJLEmp), QStringList({"Ann", "Bob", "Cy"}));
-        QCOMPARE(listItems(ui()->dbcJLClnt), QStringList({"Mu", "Zeta"}));
         QStringList headings;
         for (int c = 0; c < ui()->dbgJLog->model()->columnCount(); ++c)
             headings << ui()->dbgJLog->model()->headerData(c, Qt::Horizontal).toString();
@@ -421,6 +418,37 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), int(kEntries.size()));
     }
 
+    void filterListsOfferTheLoggedNames_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("project, click") << "dbcJLJob" << false << QStringList({"Attic", "Bathroom", "Cellar"});
+        QTest::newRow("employee, click") << "dbcJLEmp" << false << QStringList({"Ann", "Bob", "Cy"});
+        QTest::newRow("client, click") << "dbcJLClnt" << false << QStringList({"Mu", "Zeta"});
+        QTest::newRow("project, tab") << "dbcJLJob" << true << QStringList({"Attic", "Bathroom", "Cellar"});
+        QTest::newRow("client, tab") << "dbcJLClnt" << true << QStringList({"Mu", "Zeta"});
+    }
+    void filterListsOfferTheLoggedNames()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, byKeyboard);
+        QFETCH(QStringList, expected);
+        auto *combo = log->findChild<QComboBox *>(box);
+        const QString allText = combo->currentText();
+        if (byKeyboard) {
+            QFocusEvent entering(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(combo, &entering);
+        } else {
+            QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 4, combo->height() / 2));
+            combo->hidePopup();
+        }
+        QCOMPARE(listItems(combo), expected);
+        // The box keeps its text; no filter ran.
+        QCOMPARE(combo->currentText(), allText);
+        QCOMPARE(int(shownTasks().size()), int(kEntries.size()));
+    }
+
     void filterListsAreReadAgainOnClick_data()
     {
         QTest::addColumn<QString>("box");
@@ -433,11 +461,16 @@ private slots:
     {
         QFETCH(QString, box);
         QFETCH(QString, added);
+        auto *combo = log->findChild<QComboBox *>(box);
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        const QStringList before = listItems(combo);
+        QVERIFY(!before.isEmpty());
+        QVERIFY(!before.contains(added));
+        // Logged elsewhere while the window is open.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log (Job, Employee, Client, Task, S_Date) VALUES (?, ?, ?, 'T9', '2024-05-01')"),
                          {box == "dbcJLJob" ? added : QStringLiteral("Attic"), box == "dbcJLEmp" ? added : QStringLiteral("Ann"),
                           box == "dbcJLClnt" ? added : QStringLiteral("Mu")}));
-        auto *combo = log->findChild<QComboBox *>(box);
-        QVERIFY(!listItems(combo).contains(added));
+        QCOMPARE(listItems(combo), before);
         combo->setEditText(QStringLiteral("typed"));
         QTest::mousePress(combo->lineEdit(), Qt::LeftButton);
         QTest::mouseRelease(combo->lineEdit(), Qt::LeftButton);

@@ -10,9 +10,9 @@
 #include "ui_FrmJLog.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 
@@ -31,6 +31,9 @@ const QString kMaterialsOfEntry = QStringLiteral("SELECT * FROM Job_Log_Mat WHER
 // carry no entry's key: 0, or the negative key of the screen logging them.
 const QString kPendingMaterials = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Task_ID <= 0");
 const QString kByDate = QStringLiteral("S_Date");
+// The date range at opening, standing for no limit.
+const QDate kWideStart(1960, 1, 1);
+const QDate kWideEnd(2099, 1, 1);
 
 const QVector<GridColumn> kEntryColumns = {
     {QStringLiteral("Date"), QStringLiteral("S_Date"), QStringLiteral("Short Date")},
@@ -109,8 +112,8 @@ FrmJLog::FrmJLog(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJLog)
     dtaJLog->bindControl(m_ui->txtTask, QStringLiteral("Task"));
     dtaJLog->bindControl(m_ui->txtDate, QStringLiteral("S_Date"));
 
-    m_ui->DTStart->setDate(QDate(1960, 1, 1));
-    m_ui->DTEnd->setDate(QDate(2099, 1, 1));
+    m_ui->DTStart->setDate(kWideStart);
+    m_ui->DTEnd->setDate(kWideEnd);
 
     for (QComboBox *box : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt}) {
         box->installEventFilter(this);
@@ -160,18 +163,18 @@ bool FrmJLog::open()
     m_ui->dbcJLEmp->setEditText(AllEmployees);
     m_ui->dbcJLClnt->setEditText(AllClients);
     m_ui->dbcJLJob->setEditText(AllProjects);
-    m_ui->DTStart->setDate(QDate(1960, 1, 1));
-    m_ui->DTEnd->setDate(QDate(2099, 1, 1));
+    m_ui->DTStart->setDate(kWideStart);
+    m_ui->DTEnd->setDate(kWideEnd);
 
     // Every entry, the undated ones first; no filter until Filter is pressed.
     dtaJLog->setRecordSource(kAllEntries);
     dtaJLog->refresh();
+    // The name lists are read when the user enters a box (every click reads
+    // its list again), not here: over a large log the three lists cost
+    // several times the first screenful of entries.
     dtaJLJob->setRecordSource(kProjects);
     dtaJLEmp->setRecordSource(kEmployees);
     dtaJLClnt->setRecordSource(kClients);
-    readList(m_ui->dbcJLJob, dtaJLJob, QStringLiteral("Job"));
-    readList(m_ui->dbcJLEmp, dtaJLEmp, QStringLiteral("Employee"));
-    readList(m_ui->dbcJLClnt, dtaJLClnt, QStringLiteral("Client"));
     return true;
 }
 
@@ -187,15 +190,28 @@ void FrmJLog::readList(QComboBox *box, RecordSet *source, const QString &column)
     fillListFromColumn(box, *source, column);
 }
 
+// A click in a filter box, or entering it from the keyboard (so that typing
+// completes from the list), reads its list.
 bool FrmJLog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto owns = [watched](QComboBox *box) { return watched == box || (box->lineEdit() && watched == box->lineEdit()); };
-        if (owns(m_ui->dbcJLJob))
+    QComboBox *box = nullptr;
+    for (QComboBox *b : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt}) {
+        if (watched == b || (b->lineEdit() && watched == b->lineEdit()))
+            box = b;
+    }
+    bool entered = false;
+    if (box && event->type() == QEvent::MouseButtonPress) {
+        entered = true;
+    } else if (box && watched == box && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        entered = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    }
+    if (entered) {
+        if (box == m_ui->dbcJLJob)
             dbcJLJobClicked();
-        else if (owns(m_ui->dbcJLEmp))
+        else if (box == m_ui->dbcJLEmp)
             dbcJLEmpClicked();
-        else if (owns(m_ui->dbcJLClnt))
+        else
             dbcJLClntClicked();
     }
     return QWidget::eventFilter(watched, event);
@@ -235,9 +251,15 @@ FrmJLog::Query FrmJLog::filterQuery(const QString &orderField) const
     byName(m_ui->dbcJLClnt, AllClients, QStringLiteral("Client"));
     byName(m_ui->dbcJLJob, AllProjects, QStringLiteral("Job"));
     // Dates are stored as ISO text, so the range compares as text; an
-    // undated entry is never inside it.
-    conditions << QStringLiteral("S_Date BETWEEN ? AND ?");
-    params << m_ui->DTStart->date() << m_ui->DTEnd->date();
+    // undated entry is never inside it.  The wide range that stands for no
+    // limit holds nearly every entry: the unary plus keeps the engine from
+    // looking it up by the date index (one lookup per entry) and lets it
+    // read the entries in the order of the sort column's index instead.
+    const QDate from = m_ui->DTStart->date();
+    const QDate to = m_ui->DTEnd->date();
+    const bool noLimit = from <= kWideStart && to >= kWideEnd;
+    conditions << (noLimit ? QStringLiteral("+S_Date BETWEEN ? AND ?") : QStringLiteral("S_Date BETWEEN ? AND ?"));
+    params << from << to;
 
     // The order is a field of the grid's own column list, never typed text.
     const QString order = isEntryField(orderField) ? orderField : kByDate;
@@ -296,7 +318,7 @@ void FrmJLog::chkbx1Clicked()
         m_ui->DTEnd->setDate(today);
     } else {
         m_ui->Frame7->setVisible(false);
-        m_ui->DTStart->setDate(QDate(1960, 1, 1));
+        m_ui->DTStart->setDate(kWideStart);
         m_ui->DTEnd->setDate(wideRangeEnd());
     }
 }
