@@ -257,6 +257,7 @@ QStringList createStatements()
         {QStringLiteral("Job_Log"), QStringLiteral("S_Date")},
         {QStringLiteral("Job_Log"), QStringLiteral("Employee")},
         {QStringLiteral("Job_Log"), QStringLiteral("Client")},
+        {QStringLiteral("Job_Log"), QStringLiteral("Job")},
         {QStringLiteral("Job_Log_Mat"), QStringLiteral("Job_ID")},
         {QStringLiteral("Job_Log_Mat"), QStringLiteral("Task_ID")},
         {QStringLiteral("Job"), QStringLiteral("Job_Num")},
