@@ -1,0 +1,291 @@
+// The completed tasks log over the large benchmark master file: opening the
+// window, Filter with each kind of box and date range, and heading sorts,
+// each to its first screenful, against the same queries stepped bare in the
+// engine.
+#include "db/Database.h"
+#include "db/MasterFileBuilder.h"
+#include "db/RecordSet.h"
+#include "db/Settings.h"
+#include "logging/FrmJLog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-password");
+QString g_bigFile;
+QString g_smallFile;
+
+QString prepareFile(const QString &name, const MasterFileBuilder::BenchSize &size)
+{
+    const QString dir = qEnvironmentVariable("TALLYVANE_BENCH_DIR", QDir::tempPath() + QStringLiteral("/tallyvane-bench"));
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path)) {
+        QString error;
+        if (!MasterFileBuilder::create(path, kPassword, MasterFileBuilder::Content::Bench, true, &error, size))
+            qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
+    }
+    return path;
+}
+
+long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// The window's controls by their names.
+template<typename T>
+T *control(FrmJLog *log, const char *name)
+{
+    T *found = log->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+std::unique_ptr<FrmJLog> openLog(const QString &path)
+{
+    Settings::setLocation(path);
+    std::unique_ptr<FrmJLog> log(FrmJLog::create());
+    if (!log)
+        qFatal("the log did not open on %s", qPrintable(path));
+    return log;
+}
+
+// What the entries grid formats to show its first screenful.
+void formatScreenful(FrmJLog *log)
+{
+    QAbstractItemModel *model = control<QTableView>(log, "dbgJLog")->model();
+    for (int r = 0; r < qMin(40, model->rowCount()); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            benchmark::DoNotOptimize(model->index(r, c).data());
+    }
+}
+
+// The filter boxes and range of one benchmark.
+struct Filter {
+    QString project = FrmJLog::AllProjects;
+    QString employee = FrmJLog::AllEmployees;
+    QString client = FrmJLog::AllClients;
+    QDate from = QDate(1960, 1, 1);
+    QDate to = QDate(2099, 1, 1);
+    int headingColumn = -1;  // a heading clicked after Filter; -1 for none
+};
+
+void setBoxes(FrmJLog *log, const Filter &f)
+{
+    control<QComboBox>(log, "dbcJLJob")->setEditText(f.project);
+    control<QComboBox>(log, "dbcJLEmp")->setEditText(f.employee);
+    control<QComboBox>(log, "dbcJLClnt")->setEditText(f.client);
+    control<QDateEdit>(log, "DTStart")->setDate(f.from);
+    control<QDateEdit>(log, "DTEnd")->setDate(f.to);
+}
+
+const QStringList kFields = {QStringLiteral("S_Date"), QStringLiteral("Employee"), QStringLiteral("Client"),
+                             QStringLiteral("Job"), QStringLiteral("Task"), QStringLiteral("Hours"),
+                             QStringLiteral("Est_JobCost"), QStringLiteral("Notes"), QStringLiteral("Job_Completed")};
+
+Filter wide() { return Filter(); }
+Filter byEmployee() { Filter f; f.employee = QStringLiteral("Worker 0042"); return f; }
+Filter byProject() { Filter f; f.project = QStringLiteral("Project 00042"); return f; }
+Filter byClient() { Filter f; f.client = QStringLiteral("Client 42"); return f; }
+Filter byAllThree() { Filter f = byProject(); f.client = QStringLiteral("Client 42"); f.employee = QStringLiteral("Worker 0042"); return f; }
+Filter lastMonth() { Filter f; f.from = QDate(2024, 3, 1); f.to = QDate(2024, 3, 31); return f; }
+Filter employeeInRange() { Filter f = byEmployee(); f.from = QDate(2022, 1, 1); f.to = QDate(2022, 12, 31); return f; }
+Filter sortedBy(Filter f, int column) { f.headingColumn = column; return f; }
+
+// Filter, or a heading clicked after Filter, to the first screenful.
+void BM_Filter(benchmark::State &state, Filter filter)
+{
+    auto log = openLog(g_bigFile);
+    setBoxes(log.get(), filter);
+    auto *filterButton = control<QPushButton>(log.get(), "cmdFilt");
+    QHeaderView *headings = control<QTableView>(log.get(), "dbgJLog")->horizontalHeader();
+    // A sort is a heading clicked over entries already filtered.
+    if (filter.headingColumn >= 0)
+        filterButton->click();
+    for (auto _ : state) {
+        if (filter.headingColumn >= 0)
+            emit headings->sectionClicked(filter.headingColumn);
+        else
+            filterButton->click();
+        formatScreenful(log.get());
+    }
+    state.counters["first_chunk_rows"] = log->entries()->loadedRowCount();
+    state.counters["peak_rss_MB"] = double(peakRssMb());
+}
+
+// The same query as the window runs, every row stepped bare with every
+// column read: the engine's own cost.
+void BM_Bare(benchmark::State &state, Filter filter)
+{
+    auto log = openLog(g_bigFile);
+    setBoxes(log.get(), filter);
+    const FrmJLog::Query q = log->filterQuery(filter.headingColumn >= 0 ? kFields[filter.headingColumn] : kFields[0]);
+    auto db = log->entries()->database();
+    for (auto _ : state) {
+        Statement st(*db, q.sql, nullptr);
+        st.bind(q.params, nullptr);
+        int rows = 0;
+        while (st.next(nullptr)) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                benchmark::DoNotOptimize(st.raw(c));
+            ++rows;
+        }
+        state.counters["rows"] = rows;
+    }
+}
+
+// The window's whole opening: the availability check (which derives the
+// file's key), every entry by date, the three name lists, the first
+// screenful.
+void BM_Open(benchmark::State &state, const QString *path)
+{
+    for (auto _ : state) {
+        auto log = openLog(*path);
+        formatScreenful(log.get());
+    }
+    state.counters["peak_rss_MB"] = double(peakRssMb());
+}
+
+void BM_KeyDerivation(benchmark::State &state)
+{
+    for (auto _ : state) {
+        DbError error;
+        benchmark::DoNotOptimize(Database::open(g_bigFile, kPassword, &error));
+    }
+}
+
+// One of the three name lists read bare (the part of opening that grows
+// with the log).
+void BM_NameList(benchmark::State &state, QString sql)
+{
+    DbError error;
+    auto db = Database::open(g_bigFile, kPassword, &error);
+    for (auto _ : state) {
+        Statement st(*db, sql, nullptr);
+        int rows = 0;
+        while (st.next(nullptr)) {
+            benchmark::DoNotOptimize(st.raw(0));
+            ++rows;
+        }
+        state.counters["rows"] = rows;
+    }
+}
+
+// A click in a filter box reads its list again.
+void BM_ClickEmployeeBox(benchmark::State &state)
+{
+    auto log = openLog(g_bigFile);
+    QComboBox *box = control<QComboBox>(log.get(), "dbcJLEmp");
+    for (auto _ : state) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    }
+    state.counters["items"] = box->count();
+}
+
+void BM_Delete(benchmark::State &state)
+{
+    // On a copy, so the bench file keeps its 200,000 entries.
+    const QString copy = g_bigFile + QStringLiteral(".delete-copy");
+    QFile::remove(copy);
+    QFile::copy(g_bigFile, copy);
+    {
+        auto log = openLog(copy);
+        control<QComboBox>(log.get(), "dbcJLEmp")->setEditText(QStringLiteral("Worker 0042"));
+        control<QPushButton>(log.get(), "cmdFilt")->click();
+        for (auto _ : state) {
+            control<QPushButton>(log.get(), "cmdDel")->click();
+            formatScreenful(log.get());
+        }
+    }
+    QFile::remove(copy);
+}
+
+const QString kProjects = QStringLiteral("SELECT DISTINCT Job FROM Job_Log ORDER BY Job ASC");
+const QString kEmployees = QStringLiteral("SELECT DISTINCT Employee FROM Job_Log ORDER BY Employee ASC");
+const QString kClients = QStringLiteral("SELECT DISTINCT Client FROM Job_Log ORDER BY Client ASC");
+
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, 200_entries, &g_smallFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Open, 200000_entries, &g_bigFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NameList, projects, kProjects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NameList, employees, kEmployees)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NameList, clients, kClients)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickEmployeeBox)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_Filter, date_only, wide())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, date_only, wide())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, employee, byEmployee())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, employee, byEmployee())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, project, byProject())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, project, byProject())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, client, byClient())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, client, byClient())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, all_three, byAllThree())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, all_three, byAllThree())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, one_month, lastMonth())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, one_month, lastMonth())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, employee_one_year, employeeInRange())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, employee_one_year, employeeInRange())->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_Filter, sort_hours, sortedBy(wide(), 5))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, sort_hours, sortedBy(wide(), 5))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, sort_cost, sortedBy(wide(), 6))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, sort_cost, sortedBy(wide(), 6))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;  // never the user's settings
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    Settings::setDatabasePassword(kPassword);
+    g_bigFile = prepareFile(QStringLiteral("bench.mdb"), MasterFileBuilder::BenchSize());
+    MasterFileBuilder::BenchSize small;
+    small.projects = 20;
+    small.tasksPerProject = 5;
+    small.logEntries = 200;
+    small.materialsUsed = 100;
+    small.labour = 50;
+    small.materials = 50;
+    small.clients = 20;
+    g_smallFile = prepareFile(QStringLiteral("bench-small.mdb"), small);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
