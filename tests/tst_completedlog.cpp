@@ -1,6 +1,7 @@
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
+#include "app/MdiMain.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenRegistry.h"
 #include "db/Database.h"
@@ -13,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -591,6 +593,101 @@ private slots:
         QCOMPARE(int(shownTasks().size()), int(kEntries.size()));
         delete log;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // On the demo file: find logged work by each box, correct it on the
+    // task entry screen, and delete it.
+    void demoFileFindCorrectDelete_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("by project") << "dbcJLJob" << "Job";
+        QTest::newRow("by employee") << "dbcJLEmp" << "Employee";
+        QTest::newRow("by client") << "dbcJLClnt" << "Client";
+    }
+    void demoFileFindCorrectDelete()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        delete log;
+        db.reset();
+        DbError error;
+        db = Database::open(env->useMasterFile(QStringLiteral("demo.mdb"), true), Settings::databasePassword(), &error);
+        QVERIFY(db);
+        registerAllScreens();
+        QMdiArea area;
+        ScreenManager screens(&area);
+        area.show();
+        log = qobject_cast<FrmJLog *>(screens.show(QStringLiteral("frmJLog")));
+        QVERIFY(log);
+
+        // The last name of the box's list, as the user picks it.
+        auto *combo = log->findChild<QComboBox *>(box);
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        QVERIFY(combo->count() > 1);
+        const QString name = combo->itemText(combo->count() - 1);
+        combo->setCurrentIndex(combo->count() - 1);
+        QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
+        const int logged = count(QStringLiteral("SELECT count(*) FROM Job_Log WHERE %1 = ?").arg(column), {name});
+        QVERIFY(logged > 0);
+        QCOMPARE(int(shownTasks().size()), logged);
+        const qint64 id = ui()->txtJNum->text().toLongLong();
+        QVERIFY(id > 0);
+
+        // Correct its hours on the task entry screen.
+        QTest::mouseClick(ui()->cmdEdit, Qt::LeftButton);
+        auto *entry = qobject_cast<FrmLEntry *>(screens.find(QStringLiteral("frmLEntry")));
+        QVERIFY(entry && entry->isEditMode());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!log);
+        entry->ui()->txtPJHrs->setText(QStringLiteral("7.25"));
+        QTest::mouseClick(entry->ui()->cmdSave, Qt::LeftButton);
+        QVERIFY(user->shown.isEmpty());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Hours FROM Job_Log WHERE Task_ID = ?"), {id}).toDouble(), 7.25);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The log came back afresh; find the entry again and delete it.
+        log = qobject_cast<FrmJLog *>(screens.find(QStringLiteral("frmJLog")));
+        QVERIFY(log);
+        QCOMPARE(log->findChild<QComboBox *>(box)->currentText(), QStringLiteral("<All %1>").arg(
+            box == "dbcJLJob" ? "Projects" : box == "dbcJLEmp" ? "Employees" : "Clients"));
+        log->findChild<QComboBox *>(box)->setEditText(name);
+        QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
+        QCOMPARE(ui()->txtJNum->text().toLongLong(), id);
+        QCOMPARE(ui()->dbgJLog->model()->index(0, 5).data().toString(), QLocale().toString(7.25));
+        QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log WHERE Task_ID = ?"), {id}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {id}), 0);
+        QCOMPARE(int(shownTasks().size()), logged - 1);
+        delete log;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void mainWindowOpensItOnItsOwn_data()
+    {
+        QTest::addColumn<bool>("toolbar");
+        QTest::newRow("menu item") << false;
+        QTest::newRow("toolbar button") << true;
+    }
+    void mainWindowOpensItOnItsOwn()
+    {
+        QFETCH(bool, toolbar);
+        delete log;
+        registerAllScreens();
+        MdiMain w;
+        w.show();
+        if (toolbar)
+            QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("fbtnJLog")), Qt::LeftButton);
+        else
+            w.findChild<QAction *>(QStringLiteral("mnuLogVw"))->trigger();
+        log = qobject_cast<FrmJLog *>(w.screens()->find(QStringLiteral("frmJLog")));
+        QVERIFY(log);
+        QVERIFY(log->isWindow());
+        QVERIFY(log->isVisible());
+        QVERIFY(log->parentWidget() == nullptr);
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+        QCOMPARE(int(shownTasks().size()), int(kEntries.size()));
+        delete log;
     }
 
     void taskEntryViewTaskLogOpensIt()
