@@ -294,7 +294,7 @@ private slots:
 
     void orphanedRowsAreRemovedOnlyWhenOld()
     {
-        const qint64 old = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addDays(-30));
+        const qint64 old = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addDays(-40));
         const qint64 recent = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addSecs(-3600));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Task) VALUES (?, 'old'), (?, 'open elsewhere'), (5, 'real')"), {old, recent}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialDesc) VALUES (?, 'old')"), {old}));
@@ -347,6 +347,20 @@ private slots:
         QTRY_VERIFY(cards.last().isNull());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}), 2);
         QCOMPARE(scalar(QStringLiteral("SELECT Hours_Cost || '|' || Quoted_Hours FROM Job")).toString(), QStringLiteral("4000000|10.0"));
+    }
+
+    void editSetUpOfAProjectDeletedElsewhereLeavesTheCardAsItWas()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("1"));
+        const qint64 provisional = card->cardKey();
+        QVERIFY(!card->setUpForEdit(12345));
+        QVERIFY(!card->isEditMode());
+        QCOMPARE(card->cardKey(), provisional);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {provisional}), 1);
+        const qint64 id = saveNew(card);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}), 1);
     }
 
     void completionAndInvoiceAreSaved()

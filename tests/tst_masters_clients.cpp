@@ -118,6 +118,32 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Client FROM Client WHERE Code = 'B1'")).toString(), QStringLiteral("Bravo"));
     }
 
+    void editSaveWithNothingPendingReturnsToAddMode()
+    {
+        addClient(QStringLiteral("A1"), QStringLiteral("Alpha"));
+        addClient(QStringLiteral("B1"), QStringLiteral("Bravo"));
+        QVERIFY(reopen());
+        QTest::mouseClick(ui()->cmdEdit, Qt::LeftButton);
+        ui()->txtCPhone->setText(QStringLiteral("555"));
+        ui()->dbgClients->selectRow(1);  // writes Alpha's phone; nothing is pending now
+        QTest::mouseClick(ui()->cmdSave, Qt::LeftButton);
+        QVERIFY(user->shown.isEmpty());
+        QVERIFY(!ui()->cmdCAdd->isHidden());
+        QCOMPARE(scalar(QStringLiteral("SELECT Client_Phone FROM Client WHERE Code = 'A1'")).toString(), QStringLiteral("555"));
+    }
+
+    void sortingWhileEditingKeepsTheTypedEdit()
+    {
+        addClient(QStringLiteral("B1"), QStringLiteral("Alpha"));
+        addClient(QStringLiteral("A1"), QStringLiteral("Bravo"));
+        QVERIFY(reopen());
+        QTest::mouseClick(ui()->cmdEdit, Qt::LeftButton);
+        ui()->txtCPhone->setText(QStringLiteral("777"));
+        emit ui()->dbgClients->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(scalar(QStringLiteral("SELECT Client_Phone FROM Client WHERE Code = 'B1'")).toString(), QStringLiteral("777"));
+        QCOMPARE(ui()->txtClient->text(), QStringLiteral("Bravo"));  // first by code now
+    }
+
     void editCloseDiscards()
     {
         addClient(QStringLiteral("A1"), QStringLiteral("Alpha"));

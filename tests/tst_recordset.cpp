@@ -153,6 +153,22 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Ann'")).toString(), QStringLiteral("0400 000 000"));
     }
 
+    void savingARowDeletedElsewhereFails()
+    {
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        DbError error;
+        auto other = Database::open(db->path(), Settings::databasePassword(), &error);
+        QVERIFY(other->exec(QStringLiteral("DELETE FROM Employee WHERE Emp_Name = 'Ann'")));
+        QVERIFY(rs.edit());
+        QVERIFY(rs.setColumn(QStringLiteral("Contact"), QStringLiteral("x")));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.lastError().kind, DbError::Failed);
+        QCOMPARE(count(QStringLiteral("Employee")), 2);
+    }
+
     void deleteCurrentAndExecute()
     {
         RecordSet rs;

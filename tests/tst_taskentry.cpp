@@ -471,7 +471,7 @@ private slots:
 
     void oldOrphansAreCleanedAtOpening()
     {
-        const qint64 old = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addDays(-30));
+        const qint64 old = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addDays(-40));
         const qint64 recent = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addSecs(-3600));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log_Mat (Job_ID, Task_ID, MaterialDesc) VALUES "
                                         "(1, ?, 'crashed'), (1, ?, 'open elsewhere'), (1, 0, 'legacy'), (1, 7, 'attached')"),

@@ -531,7 +531,11 @@ bool RecordSet::setColumn(const QString &column, const QVariant &value)
     QVariant converted;
     if (!convert(c, value, &converted)) {
         // Give up the pending row so that nothing of it can be stored, but
-        // leave bound controls showing what was typed, for correction.
+        // leave bound controls showing what was typed, for correction.  A
+        // new row's typed values must never be written into an existing row
+        // by a later save, so they no longer count as changes.
+        if (m_editMode == EditMode::Adding)
+            m_dirtyBindings.clear();
         m_editMode = EditMode::None;
         m_buffer.clear();
         m_changedColumns.clear();
@@ -619,12 +623,15 @@ bool RecordSet::update()
                             params, &error))
                 return fail(error);
         }
+        // Another user may have deleted the row meanwhile: then nothing was
+        // written, and saying so is better than pretending it was saved.
         Row row;
-        const bool reloaded = reloadRow(key, &row);
+        if (!reloadRow(key, &row))
+            return fail(DbError(DbError::Failed, QStringLiteral("the row has been deleted by another user")));
         m_editMode = EditMode::None;
         m_buffer.clear();
         m_changedColumns.clear();
-        if (reloaded && at >= 0 && at < m_rows.size()) {
+        if (at >= 0 && at < m_rows.size()) {
             m_rows[at] = row;
             emit rowChanged(at);
         }

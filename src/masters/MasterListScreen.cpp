@@ -136,6 +136,15 @@ void MasterListScreen::setEditMode(bool editing)
         m_controls.frame->setTitle(editing ? m_setup.editFrameCaption : m_addModeFrameCaption);
 }
 
+bool MasterListScreen::writeEditedValues()
+{
+    // Save also when nothing was typed since the last row change: the row is
+    // then written as it stands.
+    if (m_list->editMode() == RecordSet::EditMode::None && m_list->hasCurrent())
+        return m_list->edit();
+    return true;
+}
+
 void MasterListScreen::saveEdit()
 {
     if (!writeEditedValues() || !m_list->update()) {
@@ -192,6 +201,11 @@ void MasterListScreen::sortBy(const QString &field)
 {
     if (m_editing && m_setup.gridDisabledWhileEditing)
         return;
+    // Edits typed into bound fields are kept, as when another row is chosen.
+    if (m_list->hasBoundChanges() && !m_list->update()) {
+        reportInvalidData();
+        return;
+    }
     m_list->setRecordSource(m_setup.sortPrefix + field);
     m_list->refresh();
 }

@@ -77,7 +77,7 @@ protected:
     virtual void resetToAddMode() {}
     // Writes the edit-mode fields into the row being edited before it is
     // saved; the default saves the bound fields as they stand.
-    virtual bool writeEditedValues() { return true; }
+    virtual bool writeEditedValues();
     // How a refused new row is reported: true when handled (screen closed).
     virtual bool reportRefusedRow(const DbError &error);
 

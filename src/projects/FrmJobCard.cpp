@@ -548,14 +548,19 @@ bool FrmJobCard::setUpForEdit(qint64 jobId)
 {
     if (!m_db)
         return false;
+    // A project deleted meanwhile (by another user) leaves the card as it was.
+    RecordSet project;
+    project.setDatabase(m_db);
+    project.setReadOnly(true);
+    project.setRecordSource(QStringLiteral("SELECT Job_ID FROM Job WHERE Job_ID = ?"), {jobId});
+    if (!project.refresh() || !project.hasCurrent())
+        return false;
     // Rows this card added as a new project are given up.
     discardProvisionalRows();
     m_editMode = true;
     m_jobId = jobId;
     dtaJob->setRecordSource(QStringLiteral("SELECT * FROM Job WHERE Job_ID = ?"), {jobId});
     dtaJob->refresh();
-    if (!dtaJob->hasCurrent())
-        return false;
     rereadTaskSums();
     const QList<QPair<QWidget *, QString>> bindings = {
         {m_ui->txtJCode, QStringLiteral("Job_Code")},          {m_ui->txtJob, QStringLiteral("Job_Desc")},

@@ -17,6 +17,8 @@ QDateTime createdAt(qint64 key);
 // have keys nearer 0).
 qint64 orphanedAbove(const QDateTime &now = QDateTime::currentDateTimeUtc());
 // How long an abandoned card's rows are kept.
-constexpr int kOrphanAgeDays = 7;
+// Long enough that a workstation whose clock is days out never removes the
+// rows of a card still open elsewhere.
+constexpr int kOrphanAgeDays = 30;
 
 } // namespace ProvisionalKey
