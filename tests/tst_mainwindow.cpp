@@ -354,6 +354,25 @@ private slots:
         QCOMPARE(g_made, 2);
     }
 
+    // A screen closed a moment ago (its deletion still pending) is not
+    // brought back: opening it again makes a fresh one.
+    void closedScreenIsNotShownAgain()
+    {
+        auto w = openMain();
+        QWidget *first = w->screens()->show(QStringLiteral("frmEmp"));
+        QVERIFY(first);
+        user->answers << Message::Answer::Yes;  // the stand-in asks before closing
+        closeScreen(first);
+        QWidget *second = w->screens()->show(QStringLiteral("frmEmp"));
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QVERIFY(second->isVisible());
+        // A screen that refuses to close stays the one instance.
+        user->answers << Message::Answer::No;
+        closeScreen(second);
+        QCOMPARE(w->screens()->show(QStringLiteral("frmEmp")), second);
+    }
+
     // Screens reach the running main window's manager; none is left behind
     // once the main window is gone.
     void screenManagerOfTheRunningMainWindow()

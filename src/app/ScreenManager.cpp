@@ -1,5 +1,6 @@
 #include "app/ScreenManager.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -24,9 +25,26 @@ ScreenManager *ScreenManager::instance()
     return g_instance;
 }
 
+// A closed screen waits for deferred deletion; until then it must not be
+// shown again, so it counts as gone from the moment it is closed.
 QWidget *ScreenManager::find(const QString &name) const
 {
-    return m_open.value(name).data();
+    QWidget *screen = m_open.value(name).data();
+    if (!screen)
+        return nullptr;
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(screen->parentWidget()) ? screen->parentWidget() : screen;
+    return frame->property("screenClosed").toBool() ? nullptr : screen;
+}
+
+bool ScreenManager::eventFilter(QObject *watched, QEvent *event)
+{
+    // A screen hidden by its program (closing it hides it before it is
+    // deleted) is gone; one hidden by the system (minimised) is not.
+    if (event->type() == QEvent::Hide && !event->spontaneous())
+        watched->setProperty("screenClosed", true);
+    else if (event->type() == QEvent::Show)
+        watched->setProperty("screenClosed", false);
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *ScreenManager::show(const QString &name)
@@ -55,10 +73,12 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
     screen->setAttribute(Qt::WA_DeleteOnClose);
     m_open.insert(name, screen);
     if (screen->isWindow() && screen->windowFlags().testFlag(Qt::Window) && screen->property("standalone").toBool()) {
+        screen->installEventFilter(this);
         screen->show();
         return screen;
     }
     QMdiSubWindow *sub = m_area->addSubWindow(screen);
+    sub->installEventFilter(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(screen->windowIcon());
     sub->adjustSize();

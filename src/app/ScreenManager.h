@@ -31,6 +31,9 @@ public:
     QWidget *find(const QString &name) const;
     QMdiArea *area() const { return m_area; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QMdiArea *m_area;
     QHash<QString, QPointer<QWidget>> m_open;
