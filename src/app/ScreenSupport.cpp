@@ -36,7 +36,7 @@ std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<Record
     return result.db;
 }
 
-void placeNearTopCentre(QWidget *window)
+void placeNearTopCentre(QWidget *window, int topMargin)
 {
     QWidget *frame = window;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
@@ -49,7 +49,7 @@ void placeNearTopCentre(QWidget *window)
     else
         return;
     const int x = area.left() + qMax(0, (area.width() - frame->width()) / 2);
-    frame->move(x, area.top() + qMin(30, qMax(0, area.height() - frame->height())));
+    frame->move(x, area.top() + qMin(topMargin, qMax(0, area.height() - frame->height())));
 }
 
 void BannerLabel::attach(QLabel *label)

@@ -29,8 +29,8 @@ public:
 std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets);
 
 // Places a top-level or child window horizontally centred in the area that
-// holds it, near the top edge.
-void placeNearTopCentre(QWidget *window);
+// holds it, topMargin pixels below the top edge.
+void placeNearTopCentre(QWidget *window, int topMargin = 30);
 
 // Styles a label as the screen banner (bold capitals, bright green on dark
 // teal) and keeps it stretched across its parent's width on every resize.

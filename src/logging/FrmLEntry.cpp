@@ -202,17 +202,7 @@ void FrmLEntry::showEvent(QShowEvent *event)
         return;
     m_placed = true;
     // Centred across the area that holds the window, at its top edge.
-    QWidget *frame = this;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame = sub;
-    QRect area;
-    if (frame->parentWidget())
-        area = frame->parentWidget()->rect();
-    else if (QScreen *s = frame->screen())
-        area = s->availableGeometry();
-    else
-        return;
-    frame->move(area.left() + qMax(0, (area.width() - frame->width()) / 2), area.top());
+    placeNearTopCentre(this, 0);
 }
 
 bool FrmLEntry::eventFilter(QObject *watched, QEvent *event)
