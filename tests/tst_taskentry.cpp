@@ -426,9 +426,11 @@ private slots:
         startEntry(second, QStringLiteral("Kitchen"), QStringLiteral("Bob"), QStringLiteral("2"));
         addMaterial(first, QStringLiteral("Pipe"), QStringLiteral("1"));
         addMaterial(second, QStringLiteral("Pipe"), QStringLiteral("5"));
+        const qint64 firstKey = first->pendingKey();  // the screen is gone after Close
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {firstKey}), 1);
         QTest::mouseClick(first->ui()->cmdJCls, Qt::LeftButton);
         QTRY_VERIFY(screens.first().isNull());
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {first->pendingKey()}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {firstKey}), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat")), 2);
 
         QTest::mouseClick(second->ui()->cmdPJob, Qt::LeftButton);
