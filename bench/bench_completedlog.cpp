@@ -20,35 +20,18 @@
 #include <QHeaderView>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "BenchFiles.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sys/resource.h>
 
 namespace {
 
-const QString kPassword = QStringLiteral("bench-password");
+const QString kPassword = BenchFiles::password();
 QString g_bigFile;
 QString g_smallFile;
 
-QString prepareFile(const QString &name, const MasterFileBuilder::BenchSize &size)
-{
-    const QString dir = qEnvironmentVariable("TALLYVANE_BENCH_DIR", QDir::tempPath() + QStringLiteral("/tallyvane-bench"));
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(path)) {
-        QString error;
-        if (!MasterFileBuilder::create(path, kPassword, MasterFileBuilder::Content::Bench, true, &error, size))
-            qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
-    }
-    return path;
-}
-
-long peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 // The window's controls by their names.
 template<typename T>
@@ -129,7 +112,7 @@ void BM_Filter(benchmark::State &state, Filter filter)
         formatScreenful(log.get());
     }
     state.counters["first_chunk_rows"] = log->entries()->loadedRowCount();
-    state.counters["peak_rss_MB"] = double(peakRssMb());
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
 // The same query as the window runs, every row stepped bare with every
@@ -162,7 +145,7 @@ void BM_Open(benchmark::State &state, const QString *path)
         auto log = openLog(*path);
         formatScreenful(log.get());
     }
-    state.counters["peak_rss_MB"] = double(peakRssMb());
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
 void BM_KeyDerivation(benchmark::State &state)
@@ -273,16 +256,8 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     Settings::setDatabasePassword(kPassword);
-    g_bigFile = prepareFile(QStringLiteral("bench.mdb"), MasterFileBuilder::BenchSize());
-    MasterFileBuilder::BenchSize small;
-    small.projects = 20;
-    small.tasksPerProject = 5;
-    small.logEntries = 200;
-    small.materialsUsed = 100;
-    small.labour = 50;
-    small.materials = 50;
-    small.clients = 20;
-    g_smallFile = prepareFile(QStringLiteral("bench-small.mdb"), small);
+    g_bigFile = BenchFiles::big();
+    g_smallFile = BenchFiles::small();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

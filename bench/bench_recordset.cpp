@@ -11,12 +11,14 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "BenchFiles.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 namespace {
 
-const QString kPassword = QStringLiteral("bench-password");
+const QString kPassword = BenchFiles::password();
 QString g_bigFile;
 QString g_smallFile;
 
@@ -29,25 +31,6 @@ std::shared_ptr<Database> openFile(const QString &path)
     return db;
 }
 
-QString prepareFile(const QString &name, const MasterFileBuilder::BenchSize &size)
-{
-    const QString dir = qEnvironmentVariable("TALLYVANE_BENCH_DIR", QDir::tempPath() + QStringLiteral("/tallyvane-bench"));
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(path)) {
-        QString error;
-        if (!MasterFileBuilder::create(path, kPassword, MasterFileBuilder::Content::Bench, true, &error, size))
-            qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
-    }
-    return path;
-}
-
-long peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 const QStringList kLogGridFields = {QStringLiteral("S_Date"), QStringLiteral("Job"), QStringLiteral("Employee"),
                                     QStringLiteral("Task"), QStringLiteral("Hours"), QStringLiteral("Est_JobCost")};
@@ -73,7 +56,7 @@ void firstScreenful(benchmark::State &state, const QString &path, const QString 
         }
         model.setRecordSet(nullptr);
     }
-    state.counters["peak_rss_MB"] = double(peakRssMb());
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
 void allRows(benchmark::State &state, const QString &sql, const QVariantList &params)
@@ -155,16 +138,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir settings;  // never the user's settings
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    g_bigFile = prepareFile(QStringLiteral("bench.mdb"), MasterFileBuilder::BenchSize());
-    MasterFileBuilder::BenchSize small;
-    small.projects = 20;
-    small.tasksPerProject = 5;
-    small.logEntries = 200;
-    small.materialsUsed = 100;
-    small.labour = 50;
-    small.materials = 50;
-    small.clients = 20;
-    g_smallFile = prepareFile(QStringLiteral("bench-small.mdb"), small);
+    g_bigFile = BenchFiles::big();
+    g_smallFile = BenchFiles::small();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,60 @@
+#pragma once
+
+// What every benchmark program shares: the files it measures (written once
+// into $TALLYVANE_BENCH_DIR and reused), their password, and the peak memory.
+#include "db/MasterFileBuilder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <sys/resource.h>
+
+namespace BenchFiles {
+
+inline const QString &password()
+{
+    static const QString pw = QStringLiteral("bench-password");
+    return pw;
+}
+
+inline QString prepare(const QString &name, const MasterFileBuilder::BenchSize &size)
+{
+    const QString dir = qEnvironmentVariable("TALLYVANE_BENCH_DIR", QDir::tempPath() + QStringLiteral("/tallyvane-bench"));
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path)) {
+        QString error;
+        if (!MasterFileBuilder::create(path, password(), MasterFileBuilder::Content::Bench, true, &error, size))
+            qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
+    }
+    return path;
+}
+
+// The large file: 200,000 log entries and the rest of its size.
+inline QString big()
+{
+    return prepare(QStringLiteral("bench.mdb"), MasterFileBuilder::BenchSize());
+}
+
+// The same shape with 200 log entries, to compare against.
+inline QString small()
+{
+    MasterFileBuilder::BenchSize size;
+    size.projects = 20;
+    size.tasksPerProject = 5;
+    size.logEntries = 200;
+    size.materialsUsed = 100;
+    size.labour = 50;
+    size.materials = 50;
+    size.clients = 20;
+    return prepare(QStringLiteral("bench-small.mdb"), size);
+}
+
+inline long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace BenchFiles
