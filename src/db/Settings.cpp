@@ -2,7 +2,9 @@
 
 #include "db/Formatting.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace Settings {
@@ -12,29 +14,42 @@ namespace {
 const QString kStartupApp = QStringLiteral("Workbrim");
 const QString kOptionsApp = QStringLiteral("tallyvane");  // the program's executable name
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The startup store holds the database password: it is created readable by
+// its owner only before anything is written to it, and one made by hand is
+// narrowed to its owner the first time a password is read from it.
+void makeOwnerOnly(const QString &filePath)
+{
+    if (QFile::exists(filePath)) {
+        if (QFile::permissions(filePath) & kGroupOrOthers)
+            QFile::setPermissions(filePath, kOwnerOnly);
+        return;
+    }
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // Created empty with the narrow mode; the settings store then replaces it
+    // with a file of the same mode.
+    QFile created(filePath);
+    created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+}
+
 QString readString(const QString &app, const QString &key, const QString &fallback)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, app);
     return store.value(key, fallback).toString();
 }
 
-void keepPrivate(const QString &filePath)
-{
-    if (QFile::exists(filePath))
-        QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 void writeStartup(const QString &key, const QString &value)
 {
-    QString filePath;
+    const QString filePath = startupStorePath();
+    makeOwnerOnly(filePath);
     {
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, kStartupApp);
         store.setValue(key, value);
-        store.sync();
-        filePath = store.fileName();
     }
-    // The startup store may hold the database password.
-    keepPrivate(filePath);
+    makeOwnerOnly(filePath);
 }
 
 } // namespace
@@ -56,7 +71,12 @@ QString defaultDatabasePassword()
 
 QString databasePassword()
 {
-    return readString(kStartupApp, QStringLiteral("Startup/DbPassword"), defaultDatabasePassword());
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kStartupApp);
+    const QString key = QStringLiteral("Startup/DbPassword");
+    if (!store.contains(key))
+        return defaultDatabasePassword();
+    makeOwnerOnly(store.fileName());
+    return store.value(key).toString();
 }
 
 void setDatabasePassword(const QString &password)
