@@ -100,6 +100,53 @@ private slots:
         QVERIFY(!error.detail.contains(password) || password.isEmpty());
     }
 
+    // A copy cut short at a page boundary (a full disk, an interrupted copy)
+    // is damaged, not locked by another password: the first page decrypts.
+    void cutShortFileIsDamagedNotWrongPassword_data()
+    {
+        QTest::addColumn<int>("keptPages");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("first page only") << 1 << true << int(DbError::DamagedFile);
+        QTest::newRow("half the pages") << -2 << true << int(DbError::DamagedFile);
+        QTest::newRow("all but the last page") << -1 << true << int(DbError::DamagedFile);
+        QTest::newRow("half the pages, wrong password") << -2 << false << int(DbError::WrongPassword);
+    }
+    void cutShortFileIsDamagedNotWrongPassword()
+    {
+        QFETCH(int, keptPages);
+        QFETCH(bool, rightPassword);
+        QFETCH(int, kind);
+        const QString path = env->makeMasterFile(QStringLiteral("cut.mdb"), true);
+        const int pageSize = [&] {
+            DbError e;
+            auto db = Database::open(path, Settings::databasePassword(), &e);
+            return db ? db->scalar(QStringLiteral("PRAGMA page_size")).toInt() : 0;
+        }();
+        QVERIFY(pageSize > 0);
+        QFile file(path);
+        const qint64 pages = file.size() / pageSize;
+        QVERIFY(pages > 4);
+        const qint64 kept = keptPages == 1 ? 1 : keptPages == -2 ? pages / 2 : pages - 1;
+        QVERIFY(file.resize(kept * pageSize));
+
+        DbError error;
+        const QString password = rightPassword ? Settings::databasePassword() : QStringLiteral("not-the-password");
+        QVERIFY(!Database::open(path, password, &error));
+        QCOMPARE(DbError::kindName(error.kind), DbError::kindName(DbError::Kind(kind)));
+
+        // The screens say so, and point to the backup.
+        Settings::setLocation(path);
+        RecordSet rs;
+        const Availability::Result r = Availability::check({&rs});
+        if (rightPassword) {
+            QCOMPARE(r.error.kind, DbError::DamagedFile);
+            const Availability::Message m = Availability::messageFor(r.error);
+            QVERIFY2(m.text.contains(QStringLiteral("damaged")) && m.text.contains(QStringLiteral("backup")), qPrintable(m.text));
+            QCOMPARE(m.title, QStringLiteral(" Unable to open Database File"));
+        }
+    }
+
     void lockedFileIsReportedAsLocked()
     {
         const QString path = env->makeMasterFile(QStringLiteral("locked.mdb"));

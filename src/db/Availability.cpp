@@ -57,6 +57,11 @@ Message messageFor(const DbError &error)
         return {QStringLiteral("The file at the Database location is not a Tallyvane master project file, "
                                "or it is damaged. Use the File Open tool to locate the Database and reconnect."),
                 openTitle};
+    case DbError::DamagedFile:
+        return {QStringLiteral("The Database file is damaged: it opens with the database password, but part of it "
+                               "is missing or cannot be read. Restore the file from your most recent backup copy, "
+                               "or use the File Open tool to locate another Database."),
+                openTitle};
     case DbError::Locked:
         return {QStringLiteral("The Database file is locked by another program. "
                                "Try again when that program has finished with it."),

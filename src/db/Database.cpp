@@ -103,21 +103,25 @@ std::shared_ptr<Database> Database::open(const QString &path, const QString &pas
         return fail(DbError::Failed, QStringLiteral("the encryption key could not be set"));
     sqlite3_busy_timeout(raw, options.busyTimeoutMs);
 
-    // The first read decrypts page 1: a wrong password, a plain SQLite file
-    // and random bytes all fail here; a lock held by another program shows
-    // as busy once the timeout has passed.
+    // The first read decrypts page 1 and reads the schema: a wrong password,
+    // a plain SQLite file and random bytes all fail on page 1, while a file
+    // whose first page decrypts but whose other pages are cut short or
+    // malformed (a copy that stopped half-way, a full disk) fails as damaged.
+    // A lock held by another program shows as busy once the timeout has passed.
     DbError readError;
     db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &readError);
     if (readError) {
-        if (readError.kind == DbError::Locked)
-            return fail(DbError::Locked, readError.detail);
+        if (readError.kind == DbError::Locked || readError.kind == DbError::DamagedFile)
+            return fail(readError.kind, readError.detail);
         if (looksLikePlainSqlite(path) || !couldBeEncryptedDatabase(path))
             return fail(DbError::NotMasterFile, readError.detail);
         return fail(DbError::WrongPassword, QStringLiteral("the file could not be decrypted"));
     }
     DbError schemaError;
-    if (!hasMasterSchema(*db, &schemaError))
-        return fail(schemaError.kind == DbError::Locked ? DbError::Locked : DbError::NotMasterFile, schemaError.detail);
+    if (!hasMasterSchema(*db, &schemaError)) {
+        const bool kept = schemaError.kind == DbError::Locked || schemaError.kind == DbError::DamagedFile;
+        return fail(kept ? schemaError.kind : DbError::NotMasterFile, schemaError.detail);
+    }
     // A rollback journal, not WAL: WAL needs shared memory that network
     // shares do not provide.
     // Decrypting a page costs far more than reading it; keep up to 32 MB of
@@ -165,6 +169,8 @@ DbError Database::lastEngineError(int resultCode) const
         return DbError(DbError::Locked, message);
     case SQLITE_NOTADB:
         return DbError(DbError::NotMasterFile, message);
+    case SQLITE_CORRUPT:
+        return DbError(DbError::DamagedFile, message);
     case SQLITE_CANTOPEN:
         return DbError(DbError::FileNotFound, message);
     case SQLITE_MISMATCH:

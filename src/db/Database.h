@@ -31,8 +31,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens an existing master file, shared and writable.  On failure returns
-    // null and sets error to FileNotFound, WrongPassword, NotMasterFile or
-    // Locked.
+    // null and sets error to FileNotFound, WrongPassword, NotMasterFile,
+    // DamagedFile or Locked.
     static std::shared_ptr<Database> open(const QString &path, const QString &password, DbError *error,
                                           Options options);
     static std::shared_ptr<Database> open(const QString &path, const QString &password, DbError *error);

@@ -12,6 +12,7 @@ struct DbError
         FileNotFound,    // no file at the location (also an empty location)
         WrongPassword,   // an encrypted file that the password does not open
         NotMasterFile,   // not a database, or a database without the nine tables
+        DamagedFile,     // the password opens the file but its pages are cut short or malformed
         Locked,          // another program holds a lock that did not clear in time
         DuplicateValue,  // a unique value (Emp_Name) would be duplicated
         InvalidData,     // a typed value that cannot be converted to its column's type

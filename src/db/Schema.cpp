@@ -9,6 +9,7 @@ QString DbError::kindName(Kind k)
     case FileNotFound: return QStringLiteral("file not found");
     case WrongPassword: return QStringLiteral("wrong password");
     case NotMasterFile: return QStringLiteral("not a master project file");
+    case DamagedFile: return QStringLiteral("damaged file");
     case Locked: return QStringLiteral("locked");
     case DuplicateValue: return QStringLiteral("duplicate value");
     case InvalidData: return QStringLiteral("invalid data");
