@@ -63,4 +63,87 @@ inline ReportSection detailOf(const QList<ReportControl> &fields, qreal height =
     return s;
 }
 
+// One column of a list: its heading and the field under it, declared once
+// so that headings and fields stay in line.  A column without a field
+// prints its heading only (a value filled in by another section).
+struct Column
+{
+    Column(qreal x_, qreal w_, const QString &heading_, const QString &column_ = QString())
+        : x(x_), w(w_), heading(heading_), column(column_)
+    {
+    }
+    qreal x;
+    qreal w;
+    QString heading;
+    QString column;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool grows = false;
+    QString format;
+};
+
+inline Column right(Column c) { c.alignment = Qt::AlignRight; return c; }
+inline Column centred(Column c) { c.alignment = Qt::AlignHCenter; return c; }
+inline Column grows(Column c) { c.grows = true; return c; }
+inline Column money(Column c) { c.alignment = Qt::AlignRight; c.format = kMoney; return c; }
+
+// The headings of the columns at height y.
+inline QList<ReportControl> headingsOf(const QList<Column> &columns, qreal y)
+{
+    QList<ReportControl> out;
+    for (const Column &c : columns) {
+        ReportControl h = heading(c.x, y, c.w, c.heading);
+        h.alignment = c.alignment;
+        out << h;
+    }
+    return out;
+}
+
+// The fields of the columns at height y.
+inline QList<ReportControl> cellsOf(const QList<Column> &columns, qreal y)
+{
+    QList<ReportControl> out;
+    for (const Column &c : columns) {
+        if (c.column.isEmpty())
+            continue;
+        ReportControl f = field(c.x, y, c.w, kLine, c.column).size(8).formatted(c.format);
+        f.alignment = c.alignment;
+        f.canGrow = c.grows;
+        out << f;
+    }
+    return out;
+}
+
+inline void addAll(ReportSection &s, const QList<ReportControl> &controls)
+{
+    for (const ReportControl &c : controls)
+        s.add(c);
+}
+
+// A label at the left of a value: "Caption:" then the field.
+inline void addLabelled(ReportSection &s, qreal x, qreal y, qreal labelWidth, const QString &caption,
+                        qreal fieldWidth, const QString &column)
+{
+    s.add(label(x, y, labelWidth, kLine, caption).size(8).bold());
+    s.add(field(x + labelWidth + 4, y, fieldWidth, kLine, column).size(8));
+}
+
+// The report's title at the top left or centred, and a rule across the page.
+inline ReportSection titleHeader(const QString &text, bool centred)
+{
+    ReportSection s;
+    s.name = QStringLiteral("PageHeader");
+    s.add(title(text, centred));
+    s.add(hrule(0, 22, 0));
+    s.height = 28;
+    return s;
+}
+
+inline ReportSection section(const QString &name, qreal height)
+{
+    ReportSection s;
+    s.name = name;
+    s.height = height;
+    return s;
+}
+
 } // namespace LayoutKit

@@ -84,7 +84,9 @@ struct ReportSection
     QList<ReportControl> controls;
 
     ReportSection &add(const ReportControl &c) { controls << c; return *this; }
-    bool isEmpty() const { return !visible || height <= 0; }
+    // A section of no height still draws its controls (a rule under a row)
+    // without taking room.
+    bool isEmpty() const { return !visible || (height <= 0 && controls.isEmpty()); }
 };
 
 // One level of the row hierarchy printed with a header and footer.
