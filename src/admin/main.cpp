@@ -40,13 +40,19 @@ int usage()
              "--demo a small business with projects under way, --bench the large file\n"
              "used by the benchmarks.  An existing FILE is kept unless --force is given.\n"
              "\n"
-             "report writes the report NAME (dataRepEmp, dataRepClients, dataRepMat,\n"
-             "dataRepOOLog, dtaRepUTasks, DataRepProList, dataRepInv) as a PDF file, read\n"
-             "from the master file of the location setting or --master.  --status picks\n"
-             "the projects of DataRepProList (all, completed, incomplete) or of dataRepInv\n"
-             "(invoiced, unpaid).  dtaRepUTasks lists the tasks not completed of\n"
-             "--employee, --client and --project (a project name), due --from --to\n"
-             "(dates as YYYY-MM-DD); the project reports take the project's key.\n";
+             "report writes the report NAME as a PDF file, read from the master file of\n"
+             "the location setting or --master.  The reports: dataRepEmp, dataRepClients,\n"
+             "dataRepMat, dataRepOOLog, dtaRepUTasks, DataRepProList, dataRepInv,\n"
+             "dataRepProTask, dataRpProTaskNC, dataRepProMat, dataRpProMatNC,\n"
+             "dataRepEmpProj, dataRepClntProj, dataRepProgress, dataRepProInv.\n"
+             "--status picks the projects of DataRepProList (all, completed, incomplete)\n"
+             "or of dataRepInv (invoiced, unpaid).  dtaRepUTasks lists the tasks not\n"
+             "completed of --employee, --client and --project (a project name), due\n"
+             "--from --to.  The project cards, worksheets, dataRepProgress and\n"
+             "dataRepProInv take the project's key as --project.  dataRepEmpProj and\n"
+             "dataRepClntProj list the work of --employee or --client (default: all;\n"
+             "\"%\" and \"_\" match as patterns) logged from the day before --from to --to\n"
+             "(default: every date).  Dates are YYYY-MM-DD.\n";
     err().flush();
     return 2;
 }
@@ -148,7 +154,7 @@ int report(const QStringList &args)
     if (!master.isEmpty())
         ReportData::setMasterFileOverride(QFileInfo(master).absoluteFilePath());
     QString error;
-    if (!Reports::exportPdf(request, pdf, &error))
+    if (!Reports::printToPdf(request, pdf, &error))
         return fail(error);
     out() << "Wrote " << request.report << " to " << QFileInfo(pdf).absoluteFilePath() << "\n";
     out().flush();

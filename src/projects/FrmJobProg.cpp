@@ -3,35 +3,16 @@
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
-#include "db/Formatting.h"
-#include "db/Money.h"
 #include "db/RecordSetModel.h"
 #include "projects/FrmJobCard.h"
 #include "ui_FrmJobProg.h"
 
 #include <QMdiSubWindow>
-#include <cmath>
 
 namespace {
 
 const QString kGreen = QStringLiteral("color: rgb(0,128,0);");
 const QString kRed = QStringLiteral("color: rgb(255,0,0);");
-
-Money moneyOrZero(const QVariant &v)
-{
-    return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
-}
-
-// Hours read as a whole number, halves to the even neighbour; unreadable
-// text counts as 0.  Totals too large for 16 bits keep their true value
-// rather than turning into a wrong one.
-qint64 wholeHours(const QString &text)
-{
-    const auto n = Formatting::parseNumber(text);
-    if (!n || std::fabs(*n) > 9.0e15)
-        return 0;
-    return qint64(Formatting::roundHalfEven(*n));
-}
 
 void showDifference(QLineEdit *box, const QString &text, bool over)
 {
@@ -169,36 +150,37 @@ bool FrmJobProg::setUpForProject(qint64 jobId)
 
 void FrmJobProg::showFigures()
 {
-    const QVariant quotedHours = dtaJob->value(QStringLiteral("Quoted_Hours"));
-    m_ui->txtQHrs->setText(quotedHours.isNull() ? QStringLiteral("0") : Formatting::generalNumber(quotedHours.toDouble()));
-    m_ui->txtQLab->setText(Formatting::currency(moneyOrZero(dtaJob->value(QStringLiteral("Hours_Cost")))));
-    m_ui->txtQMat->setText(Formatting::currency(moneyOrZero(dtaJob->value(QStringLiteral("Materials_Total")))));
-    m_ui->txtQTot->setText(Formatting::currency(moneyOrZero(dtaJob->value(QStringLiteral("Quoted_Amount")))));
-    const QVariant doneHours = dtaJhrs->value(QStringLiteral("SumHrs"));
-    m_ui->txtAHrs->setText(doneHours.isNull() ? QStringLiteral("0") : Formatting::generalNumber(doneHours.toDouble()));
-    m_ui->txtALab->setText(Formatting::currency(moneyOrZero(dtaJhrs->value(QStringLiteral("SumLab")))));
-    m_ui->txtAMats->setText(Formatting::currency(moneyOrZero(dtaAMats->value(QStringLiteral("SumMat")))));
+    const ProgressFigures f = ProgressFigures::fromValues(
+        dtaJob->value(QStringLiteral("Quoted_Hours")), dtaJob->value(QStringLiteral("Hours_Cost")),
+        dtaJob->value(QStringLiteral("Materials_Total")), dtaJob->value(QStringLiteral("Quoted_Amount")),
+        dtaJhrs->value(QStringLiteral("SumHrs")), dtaJhrs->value(QStringLiteral("SumLab")),
+        dtaAMats->value(QStringLiteral("SumMat")));
+    m_ui->txtQHrs->setText(f.quotedHours);
+    m_ui->txtQLab->setText(f.quotedLabour);
+    m_ui->txtQMat->setText(f.quotedMaterials);
+    m_ui->txtQTot->setText(f.quotedTotal);
+    m_ui->txtAHrs->setText(f.doneHours);
+    m_ui->txtALab->setText(f.doneLabour);
+    m_ui->txtAMats->setText(f.doneMaterials);
     applyStatisticsRule();
 }
 
 void FrmJobProg::applyStatisticsRule()
 {
-    const qint64 quotedHours = wholeHours(m_ui->txtQHrs->text());
-    const qint64 doneHours = wholeHours(m_ui->txtAHrs->text());
-    const Money quotedLabour = Formatting::toMoneyOrZero(m_ui->txtQLab->text());
-    const Money doneLabour = Formatting::toMoneyOrZero(m_ui->txtALab->text());
-    const Money quotedMaterials = Formatting::toMoneyOrZero(m_ui->txtQMat->text());
-    const Money doneMaterials = Formatting::toMoneyOrZero(m_ui->txtAMats->text());
-
-    m_ui->txtATot->setText(Formatting::currency(doneLabour + doneMaterials));
-    const qint64 hoursDifference = doneHours - quotedHours;
-    const Money labourDifference = doneLabour - quotedLabour;
-    const Money materialsDifference = doneMaterials - quotedMaterials;
-    const Money totalDifference = labourDifference + materialsDifference;
-    showDifference(m_ui->txtTHr, QString::number(hoursDifference), hoursDifference > 0);
-    showDifference(m_ui->txtTLab, Formatting::currency(labourDifference), labourDifference > Money());
-    showDifference(m_ui->txtTMat, Formatting::currency(materialsDifference), materialsDifference > Money());
-    showDifference(m_ui->txtTTot, Formatting::currency(totalDifference), totalDifference > Money());
+    ProgressFigures shown;
+    shown.quotedHours = m_ui->txtQHrs->text();
+    shown.quotedLabour = m_ui->txtQLab->text();
+    shown.quotedMaterials = m_ui->txtQMat->text();
+    shown.quotedTotal = m_ui->txtQTot->text();
+    shown.doneHours = m_ui->txtAHrs->text();
+    shown.doneLabour = m_ui->txtALab->text();
+    shown.doneMaterials = m_ui->txtAMats->text();
+    const ProgressTexts t = ProgressStatistics::compute(shown);
+    m_ui->txtATot->setText(t.completedTotal);
+    showDifference(m_ui->txtTHr, t.hoursDifference, t.hoursOver);
+    showDifference(m_ui->txtTLab, t.labourDifference, t.labourOver);
+    showDifference(m_ui->txtTMat, t.materialsDifference, t.materialsOver);
+    showDifference(m_ui->txtTTot, t.totalDifference, t.totalOver);
 
     const bool complete = m_ui->chkComp->isChecked();
     m_ui->lblComp->setText(complete ? QStringLiteral("This Project has been completed")
@@ -206,9 +188,15 @@ void FrmJobProg::applyStatisticsRule()
     m_ui->lblComp->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(complete ? kGreen : kRed));
 }
 
-ProjectPrinting::ProgressTexts FrmJobProg::progressTexts() const
+ProgressTexts FrmJobProg::progressTexts() const
 {
-    return {m_ui->txtTHr->text(), m_ui->txtTLab->text(), m_ui->txtTMat->text(), m_ui->txtTTot->text(), m_ui->txtATot->text()};
+    ProgressTexts t;
+    t.hoursDifference = m_ui->txtTHr->text();
+    t.labourDifference = m_ui->txtTLab->text();
+    t.materialsDifference = m_ui->txtTMat->text();
+    t.totalDifference = m_ui->txtTTot->text();
+    t.completedTotal = m_ui->txtATot->text();
+    return t;
 }
 
 void FrmJobProg::txtATotEdited()
@@ -276,7 +264,7 @@ void FrmJobProg::cmdPrnProgClicked()
 
 void FrmJobProg::cmdProBillClicked()
 {
-    ProjectPrinting::printBillingReport(this, m_jobId, m_ui->txtATot->text());
+    ProjectPrinting::printBillingReport(this, m_jobId, progressTexts());
 }
 
 void FrmJobProg::cmdJLClsClicked()

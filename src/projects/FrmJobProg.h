@@ -27,7 +27,7 @@ public:
     bool setUpForProject(qint64 jobId);
     qint64 jobId() const { return m_jobId; }
     // The five statistics texts exactly as shown.
-    ProjectPrinting::ProgressTexts progressTexts() const;
+    ProgressTexts progressTexts() const;
 
     Ui::FrmJobProg *ui() const { return m_ui; }
 

@@ -1,25 +1,48 @@
 #include "projects/ProjectPrinting.h"
 
-#include "app/Messages.h"
 #include "reports/Reports.h"
 
 namespace ProjectPrinting {
 
 namespace {
-void notYet(QWidget *parent)
+
+void printProjectReport(QWidget *parent, const QString &report, qint64 jobId,
+                        const std::optional<ProgressTexts> &texts = std::nullopt)
 {
-    Messages::inform(parent, QStringLiteral("This report is not available yet."), QStringLiteral(" Print"));
+    ReportRequest request;
+    request.report = report;
+    request.projectId = jobId;
+    request.progress = texts;
+    Reports::show(parent, request);
 }
+
 } // namespace
 
 void printProjectList(QWidget *parent)
 {
-    // All projects, whatever the list's filter and sort.
-    Reports::printListing(parent, QStringLiteral("DataRepProList"));
+    ReportRequest request;
+    request.report = QStringLiteral("DataRepProList");
+    Reports::show(parent, request);
 }
-void printProjectWithTasks(QWidget *parent, qint64) { notYet(parent); }
-void printProjectWithMaterials(QWidget *parent, qint64) { notYet(parent); }
-void printProgressReport(QWidget *parent, qint64, const ProgressTexts &) { notYet(parent); }
-void printBillingReport(QWidget *parent, qint64, const QString &) { notYet(parent); }
+
+void printProjectWithTasks(QWidget *parent, qint64 jobId)
+{
+    printProjectReport(parent, QStringLiteral("dataRepProTask"), jobId);
+}
+
+void printProjectWithMaterials(QWidget *parent, qint64 jobId)
+{
+    printProjectReport(parent, QStringLiteral("dataRepProMat"), jobId);
+}
+
+void printProgressReport(QWidget *parent, qint64 jobId, const ProgressTexts &texts)
+{
+    printProjectReport(parent, QStringLiteral("dataRepProgress"), jobId, texts);
+}
+
+void printBillingReport(QWidget *parent, qint64 jobId, const ProgressTexts &texts)
+{
+    printProjectReport(parent, QStringLiteral("dataRepProInv"), jobId, texts);
+}
 
 } // namespace ProjectPrinting

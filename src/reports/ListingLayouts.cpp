@@ -1,65 +1,19 @@
 // The listing reports: the three master lists, the out-of-office log sheet,
-// the incomplete tasks, the list of projects and the invoice status report.
+// the incomplete tasks, the list of projects and the invoice status report,
+// each with the preparation of its command.
 //
 // Positions are in points inside the margins.  Portrait pages leave at least
 // 539 points across (A4), landscape pages at least 736 (US Letter); every
 // layout here fits both papers.
-#include "reports/ReportLayout.h"
+#include "reports/DataSources.h"
+#include "reports/LayoutKit.h"
+#include "reports/ReportDefinition.h"
+#include "reports/Reports.h"
 
 using namespace Controls;
+using namespace LayoutKit;
 
 namespace {
-
-const QString kMoney = QStringLiteral("$#,##0.00");
-const QString kMoneyFine = QStringLiteral("$#,##0.00##");
-
-constexpr qreal kRow = 13;     // height of a one-line detail row
-constexpr qreal kLine = 11;    // height of a one-line field
-
-ReportControl title(const QString &text, bool centred)
-{
-    ReportControl c = label(0, 0, centred ? 0 : 500, 20, text).size(14).bold().named(QStringLiteral("lblTitle"));
-    if (centred)
-        c.centred();
-    return c;
-}
-
-ReportControl heading(qreal x, qreal y, qreal w, const QString &text)
-{
-    return label(x, y, w, kLine, text).size(8).bold();
-}
-
-ReportControl cell(qreal x, qreal w, const QString &column)
-{
-    return field(x, 1, w, kLine, column).size(8);
-}
-
-// A page header of a title, one row of column headings and a rule under them.
-ReportSection titledHeader(const QString &text, bool centred, const QList<ReportControl> &headings, qreal headingRows = 1)
-{
-    ReportSection s;
-    s.name = QStringLiteral("PageHeader");
-    s.add(title(text, centred));
-    for (ReportControl h : headings) {
-        h.rect.moveTop(26);
-        h.rect.setHeight(kLine * headingRows);
-        s.add(h);
-    }
-    const qreal ruleY = 26 + kLine * headingRows + 3;
-    s.add(hrule(0, ruleY, 0));
-    s.height = ruleY + 4;
-    return s;
-}
-
-ReportSection detailOf(const QList<ReportControl> &fields, qreal height = kRow)
-{
-    ReportSection s;
-    s.name = QStringLiteral("Detail");
-    s.height = height;
-    for (const ReportControl &f : fields)
-        s.add(f);
-    return s;
-}
 
 // ---- labour listing --------------------------------------------------------
 
@@ -353,15 +307,78 @@ ReportLayout invoiceStatus()
     return r;
 }
 
+// ---- preparations ----------------------------------------------------------
+
+QString projectText(ReportRequest::ProjectStatus status)
+{
+    switch (status) {
+    case ReportRequest::ProjectStatus::Completed: return QStringLiteral("Job WHERE Job_Complete = True");
+    case ReportRequest::ProjectStatus::Incomplete: return QStringLiteral("Job WHERE Job_Complete = False");
+    case ReportRequest::ProjectStatus::All: break;
+    }
+    return QStringLiteral("Job");
+}
+
+QString invoiceText(ReportRequest::InvoiceStatus status)
+{
+    return status == ReportRequest::InvoiceStatus::SentNotPaid
+        ? QStringLiteral("Job WHERE (((Job.Invoice_Date) Is Not Null) AND ((Job.Invoice_Paid) Is Null))")
+        : QStringLiteral("Job WHERE (((Job.Invoice_Date) Is Not Null))");
+}
+
+bool prepareClients(ReportPreparation &p)
+{
+    if (!p.runText(QStringLiteral("Client")))
+        return false;
+    p.source.sortBy(p.command(), QStringLiteral("Code"));
+    return true;
+}
+
+bool prepareIncompleteTasks(ReportPreparation &p)
+{
+    QVariantList parameters;
+    const QString sql = Reports::incompleteTasksQuery(p.request, &parameters);
+    return p.setText(sql, parameters);
+}
+
 } // namespace
 
-void registerListingLayouts()
+QString Reports::incompleteTasksQuery(const ReportRequest &request, QVariantList *parameters)
 {
-    ReportLayouts::add(QStringLiteral("dataRepEmp"), labourListing);
-    ReportLayouts::add(QStringLiteral("dataRepClients"), clientListing);
-    ReportLayouts::add(QStringLiteral("dataRepMat"), materialsList);
-    ReportLayouts::add(QStringLiteral("dataRepOOLog"), outOfOfficeLogSheet);
-    ReportLayouts::add(QStringLiteral("dtaRepUTasks"), incompleteTasks);
-    ReportLayouts::add(QStringLiteral("DataRepProList"), projectList);
-    ReportLayouts::add(QStringLiteral("dataRepInv"), invoiceStatus);
+    QString sql = QStringLiteral("SELECT * FROM Job_Task WHERE Task_Completed = 0");
+    parameters->clear();
+    if (!request.employee.isEmpty()) {
+        sql += QStringLiteral(" AND Employee = ?");
+        *parameters << request.employee;
+    }
+    if (!request.client.isEmpty()) {
+        sql += QStringLiteral(" AND Client = ?");
+        *parameters << request.client;
+    }
+    if (!request.project.isEmpty()) {
+        sql += QStringLiteral(" AND Project = ?");
+        *parameters << request.project;
+    }
+    if (request.from.isValid() && request.to.isValid()) {
+        sql += QStringLiteral(" AND Task_Date BETWEEN ? AND ?");
+        *parameters << request.from << request.to;
+    }
+    sql += QStringLiteral(" ORDER BY Task_Date ASC");
+    return sql;
+}
+
+void registerListingReports()
+{
+    using P = ReportPreparation;
+    // The labour listing runs its command as it is shown.
+    ReportDefinitions::add({QStringLiteral("dataRepEmp"), labourListing, {}, {}});
+    ReportDefinitions::add({QStringLiteral("dataRepClients"), clientListing, prepareClients, {}});
+    ReportDefinitions::add({QStringLiteral("dataRepMat"), materialsList,
+                            [](P &p) { return p.runText(QStringLiteral("Materials")); }, {}});
+    ReportDefinitions::add({QStringLiteral("dataRepOOLog"), outOfOfficeLogSheet, {}, {}, /*printsDirectly*/ true});
+    ReportDefinitions::add({QStringLiteral("dtaRepUTasks"), incompleteTasks, prepareIncompleteTasks, {}});
+    ReportDefinitions::add({QStringLiteral("DataRepProList"), projectList,
+                            [](P &p) { return p.runText(projectText(p.request.projectStatus)); }, {}});
+    ReportDefinitions::add({QStringLiteral("dataRepInv"), invoiceStatus,
+                            [](P &p) { return p.runText(invoiceText(p.request.invoiceStatus)); }, {}});
 }

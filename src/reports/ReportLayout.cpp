@@ -1,6 +1,5 @@
 #include "reports/ReportLayout.h"
 
-#include <QMap>
 
 namespace Controls {
 
@@ -89,28 +88,7 @@ bool ReportLayout::setLabelCaption(const QString &sectionName, const QString &la
     return false;
 }
 
-void registerListingLayouts();  // ListingLayouts.cpp
-
 namespace ReportLayouts {
-
-namespace {
-
-QMap<QString, Factory> &registry()
-{
-    static QMap<QString, Factory> r;
-    return r;
-}
-
-void ensureRegistered()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerListingLayouts();
-}
-
-} // namespace
 
 ReportSection standardPageFooter(const QString &name)
 {
@@ -121,32 +99,6 @@ ReportSection standardPageFooter(const QString &name)
     s.add(Controls::label(0, 6, 250, 12, QStringLiteral("%D")).grows().named(QStringLiteral("lblDate")));
     s.add(Controls::label(-200, 6, 200, 12, QStringLiteral("Page %p of %P")).grows().right().named(QStringLiteral("lblPage")));
     return s;
-}
-
-void add(const QString &name, Factory factory)
-{
-    registry().insert(name, std::move(factory));
-}
-
-bool exists(const QString &name)
-{
-    ensureRegistered();
-    return registry().contains(name);
-}
-
-ReportLayout make(const QString &name)
-{
-    ensureRegistered();
-    const auto it = registry().constFind(name);
-    if (it == registry().cend())
-        return ReportLayout();
-    return (*it)();
-}
-
-QStringList names()
-{
-    ensureRegistered();
-    return registry().keys();
 }
 
 } // namespace ReportLayouts

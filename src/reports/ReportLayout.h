@@ -6,7 +6,6 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // A report layout is plain data: sections holding controls at positions in
 // points (1/72 inch) from the section's top left corner, inside the page
@@ -85,7 +84,9 @@ struct ReportSection
     QList<ReportControl> controls;
 
     ReportSection &add(const ReportControl &c) { controls << c; return *this; }
-    bool isEmpty() const { return !visible || height <= 0; }
+    // A section of no height still draws its controls (a rule under a row)
+    // without taking room.
+    bool isEmpty() const { return !visible || (height <= 0 && controls.isEmpty()); }
 };
 
 // One level of the row hierarchy printed with a header and footer.
@@ -124,12 +125,5 @@ namespace ReportLayouts {
 // The standard page footer: a rule across the page, the date at the left and
 // "Page %p of %P" at the right.
 ReportSection standardPageFooter(const QString &name = QStringLiteral("PageFooter"));
-
-// Registered layouts by report name.
-using Factory = std::function<ReportLayout()>;
-void add(const QString &name, Factory factory);
-bool exists(const QString &name);
-ReportLayout make(const QString &name);  // an empty layout for an unknown name
-QStringList names();
 
 } // namespace ReportLayouts

@@ -1,56 +1,63 @@
 #pragma once
 
+// The report launcher: one entry for every report, used alike by the
+// screens' print buttons, the reporting module, the admin tool's report
+// command, the tests and the benchmarks.
+//
+//     ReportRequest request;
+//     request.report = QStringLiteral("dataRepProTask");
+//     request.projectId = jobId;
+//     Reports::show(parent, request);                  // preview window
+//     Reports::printToPdf(request, "card.pdf", &error); // no window
+//
+// Each report's layout and the preparation of its command live with its
+// definition (ReportDefinition.h; the layout files register them); the
+// launcher runs the shared launch sequence around them.
+
 #include "db/DbError.h"
+#include "reports/ReportDefinition.h"
 #include "reports/ReportEngine.h"
 
-#include <QDate>
-#include <QList>
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <optional>
 
 class QWidget;
 class ReportPreview;
 
-// What a launcher asks for: the report and the values chosen on its screen.
-// Only the values a report uses are read.
-struct ReportRequest
-{
-    enum class ProjectStatus { All, Completed, Incomplete };
-    enum class InvoiceStatus { Sent, SentNotPaid };
-    struct Caption {
-        QString section;
-        QString label;
-        QString text;
-    };
-
-    QString report;                                // dataRepEmp, dataRepClients, ...
-    ProjectStatus projectStatus = ProjectStatus::All;   // DataRepProList
-    InvoiceStatus invoiceStatus = InvoiceStatus::Sent;  // dataRepInv
-    QVariant projectId;                            // the project reports
-    // Incomplete tasks: the filters in force (empty text: no filter) and the
-    // optional range of due dates (both or neither).
-    QString employee;
-    QString client;
-    QString project;
-    QDate from;
-    QDate to;
-    QList<Caption> captions;                       // labels whose captions are set at run time
-    std::optional<QPageLayout::Orientation> orientation;  // otherwise the report's own
-};
-
 namespace Reports {
 
-// The launch sequence shared by every screen and the admin tool: load the
-// report's data source, close its record set if open, prepare the command
-// (set one of its fixed texts and run it, or run it with the request's values
-// as parameters, or leave it for the report to run), then lay the report out.
+// Every report the launcher knows, in a stable order.
+QStringList names();
+
+// The launch sequence (see ReportDefinition.h): load the report's data
+// source, close its record set if open, prepare and run the command, then
+// give back the layout (captions and orientation set) and the rows.
 struct Prepared {
     ReportLayout layout;
     std::shared_ptr<const RowSet> rows;
 };
 bool prepare(const ReportRequest &request, Prepared *prepared, DbError *error);
+
+// Prepares and lays the report out, without a window.
+bool build(const ReportRequest &request, ReportDocument *document, QString *error,
+           const ReportEngine::Progress &progress = {});
+// Prepares, lays out and writes the report as a PDF file.
+bool printToPdf(const ReportRequest &request, const QString &pdfPath, QString *error);
+inline bool exportPdf(const ReportRequest &request, const QString &pdfPath, QString *error)
+{
+    return printToPdf(request, pdfPath, error);
+}
+
+// Runs the launch sequence and shows the report in a new preview window (not
+// modal; several may be open) - or, for the out-of-office log sheet, sends
+// it straight to the printer dialog and returns null.  A failure shows a
+// message and returns null; the application carries on.
+ReportPreview *show(QWidget *parent, const ReportRequest &request);
+
+// The message for a failure of a report's command.
+QString failureText(const DbError &error);
+QString failureTitle(const DbError &error);
 
 // The query of incomplete tasks for the filters of a request: the estimated
 // tasks not completed whose employee, client and project equal the texts
@@ -58,32 +65,12 @@ bool prepare(const ReportRequest &request, Prepared *prepared, DbError *error);
 // come back as the parameters to bind; the text is built of fixed pieces.
 QString incompleteTasksQuery(const ReportRequest &request, QVariantList *parameters);
 
-// Prepares and lays the report out, without a window: for the admin tool,
-// the tests and the benchmarks.
-bool build(const ReportRequest &request, ReportDocument *document, QString *error,
-           const ReportEngine::Progress &progress = {});
-bool exportPdf(const ReportRequest &request, const QString &pdfPath, QString *error);
-
-// The message for a failure of a report's command.
-QString failureText(const DbError &error);
-QString failureTitle(const DbError &error);
-
-// ---- for the screens ---------------------------------------------------------
-// Each runs the launch sequence and shows the report in a new preview window
-// (not modal; several may be open).  A failure shows a message and returns
-// null; the application carries on.
-ReportPreview *showReport(QWidget *parent, const ReportRequest &request);
-
+// ---- shorthands for the screens ----------------------------------------------
 // "Print Listing" of Labour (dataRepEmp), Clients (dataRepClients) and
 // Materials (dataRepMat), and the Project List's "&Print List"
 // (DataRepProList, all projects).
 ReportPreview *printListing(QWidget *parent, const QString &reportName);
-// The reporting module's list of projects and invoice status reports.
-ReportPreview *printProjectList(QWidget *parent, ReportRequest::ProjectStatus status);
-ReportPreview *printInvoiceStatus(QWidget *parent, ReportRequest::InvoiceStatus status);
-// The incomplete tasks of the request's filters.
-ReportPreview *printIncompleteTasks(QWidget *parent, const ReportRequest &filters);
-
+inline ReportPreview *showReport(QWidget *parent, const ReportRequest &request) { return show(parent, request); }
 // The blank out-of-office log sheet: landscape, straight to the printer
 // dialog, no preview.  True when it was printed.
 bool printOutOfOfficeLogSheet(QWidget *parent);

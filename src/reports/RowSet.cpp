@@ -276,7 +276,9 @@ bool completeRows(Database &db, const Shape &shape, QVector<std::shared_ptr<RowS
             all << &r;
         }
     }
-    for (int ci = 0; ci < shape.children.size(); ++ci) {
+    // No rows at this level: nothing to relate children to (and a child
+    // must not run as if it were the top level, with the command's values).
+    for (int ci = 0; ci < shape.children.size() && !all.isEmpty(); ++ci) {
         Level level;
         if (!buildLevel(db, shape.children[ci], proto, all, params, &level, error))
             return false;
