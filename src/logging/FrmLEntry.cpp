@@ -634,8 +634,8 @@ void FrmLEntry::removePendingMaterials()
 
 void FrmLEntry::removeOrphanedPendingMaterials()
 {
-    // Pending rows of screens that opened over a week ago and never cleaned
-    // up (a crash, a lost connection).  Screens still open are younger and
+    // Pending rows of screens that opened more than ProvisionalKey::kOrphanAgeDays
+    // (30) days ago and never cleaned up (a crash, a lost connection).  Screens still open are younger and
     // keep theirs; rows of any other kind are never touched.
     dtaLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID < 0 AND Task_ID > ?"),
                        {ProvisionalKey::orphanedAbove()});
