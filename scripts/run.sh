@@ -74,12 +74,10 @@ fi
 # Started in the data folder, so that File > Open begins beside the demo file.
 program="$(cd "$BUILD_DIR" && pwd)/tallyvane"
 cd "$data_dir"
-if [ "$headless" -eq 0 ]; then
-    exec "$program"
-fi
 
-# No display: a virtual X screen, a VNC server on loopback with a one-time
-# password, and the program on that screen.
+# A private scratch folder for this run: the X authority file, logs, the VNC
+# password file, and the runtime folder the toolkit wants when the session
+# has none (it would otherwise warn and fall back to a shared folder in /tmp).
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
@@ -92,8 +90,28 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime"
+fi
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+if [ "$headless" -eq 0 ]; then
+    "$program"
+    exit $?
+fi
+
+# No display: a virtual X screen that only holders of a fresh authorization
+# cookie may use, a VNC server on loopback with a one-time password, and the
+# program on that screen.
+export XAUTHORITY="$work/Xauthority"
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+# The server accepts the cookies of its -auth file whatever display they are
+# filed under; the clients look theirs up by display once it is known.
+touch "$XAUTHORITY"
+chmod 600 "$XAUTHORITY"
+xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x800x24 -nolisten tcp \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
     [ -s "$work/display" ] && break
@@ -105,13 +123,19 @@ if [ ! -s "$work/display" ]; then
     exit 1
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 openbox >"$work/wm.log" 2>&1 &
 wm_pid=$!
 
-password=$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 8)
+# A VNC password is at most 8 characters; it is always given all 8.
+password=""
+while [ "${#password}" -lt 8 ]; do
+    password+=$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9')
+done
+password=${password:0:8}
 printf '%s\n' "$password" >"$work/vncpass"
 chmod 600 "$work/vncpass"
-x11vnc -display "$DISPLAY" -localhost -forever -shared -passwdfile "rm:$work/vncpass" \
+x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -forever -shared -passwdfile "rm:$work/vncpass" \
     -autoport 5900 >"$work/vnc.log" 2>&1 &
 vnc_pid=$!
 port=""

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "projects/FrmJobProg.h"
+#include "projects/ProvisionalKey.h"
 #include "ui_FrmJobProg.h"
 
 #include <QtTest>
@@ -97,6 +98,30 @@ private slots:
             QCOMPARE(colour(box), QStringLiteral("green"));
         QCOMPARE(ui->lblComp->text(), QStringLiteral("This Project has been completed"));
         QCOMPARE(ui->dbgTasks->model()->rowCount(), 0);
+    }
+
+    // Materials still waiting for their task entry are not used yet: the
+    // pending rows of a task entry screen that is open (or was killed), a
+    // crash leftover close to its clean-up age, and a row with the default 0.
+    void pendingMaterialsAreNotUsed()
+    {
+        addProject(1, 1, 10, 100, 110);
+        useMaterial(1, 50);
+        const qint64 open = ProvisionalKey::make();
+        const qint64 killed = ProvisionalKey::make(QDateTime::currentDateTimeUtc().addDays(-29));
+        for (const qint64 pending : {open, killed, qint64(0)})
+            QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log_Mat (Job_ID, Task_ID, MaterialDesc, SubCost, DateUsed) "
+                                            "VALUES (1, ?, 'pending', 7770000, '2026-01-01')"),
+                             {pending}));
+        QVERIFY(screen->setUpForProject(1));
+        auto *ui = screen->ui();
+        QCOMPARE(ui->txtAMats->text(), QStringLiteral("$50.00"));
+        QCOMPARE(ui->txtATot->text(), QStringLiteral("$50.00"));
+        QCOMPARE(screen->progressTexts().completedTotal, QStringLiteral("$50.00"));
+        QCOMPARE(ui->dbgMats->model()->rowCount(), 1);
+        // Sorting the list keeps them out.
+        emit ui->dbgMats->horizontalHeader()->sectionClicked(1);
+        QCOMPARE(ui->dbgMats->model()->rowCount(), 1);
     }
 
     void hoursRoundHalfToEven_data()

@@ -614,6 +614,21 @@ private slots:
                  QStringLiteral("1000000|2.5|2026-03-02"));
     }
 
+    // The project row is gone (deleted from the project list); its logged
+    // work stays, and correcting an entry keeps the client it was logged for.
+    void editModeOfAnEntryWhoseProjectWasDeletedKeepsItsClient()
+    {
+        const qint64 id = insertEntry(false);
+        QVERIFY(db->exec(QStringLiteral("DELETE FROM Job WHERE Job_ID = 1")));
+        FrmLEntry *screen = openScreen();
+        QVERIFY(screen->enterEditMode(id));
+        screen->ui()->txtNote->setText(QStringLiteral("corrected"));
+        QTest::mouseClick(screen->ui()->cmdSave, Qt::LeftButton);
+        QTRY_VERIFY(screens.first().isNull());
+        QCOMPARE(scalar(QStringLiteral("SELECT Notes || '|' || Client || '|' || Job FROM Job_Log")).toString(),
+                 QStringLiteral("corrected|Acme|Kitchen"));
+    }
+
     void editModeCompletionFollowsTheTick_data()
     {
         QTest::addColumn<bool>("storedComplete");

@@ -1,5 +1,6 @@
 #include "app/Module1.h"
 
+#include "app/CommandLine.h"
 #include "app/FrmAbout.h"
 #include "app/MdiMain.h"
 #include "app/ProgramFolder.h"
@@ -33,6 +34,9 @@ MdiMain *startUp()
 
 int main(int argc, char **argv)
 {
+    // --version and --help need no display.
+    if (const std::optional<int> answered = CommandLine::answerWithoutWindows(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     // The executable's name: the application under which the tips setting is
     // stored.

@@ -634,8 +634,8 @@ void FrmLEntry::removePendingMaterials()
 
 void FrmLEntry::removeOrphanedPendingMaterials()
 {
-    // Pending rows of screens that opened over a week ago and never cleaned
-    // up (a crash, a lost connection).  Screens still open are younger and
+    // Pending rows of screens that opened more than ProvisionalKey::kOrphanAgeDays
+    // (30) days ago and never cleaned up (a crash, a lost connection).  Screens still open are younger and
     // keep theirs; rows of any other kind are never touched.
     dtaLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID < 0 AND Task_ID > ?"),
                        {ProvisionalKey::orphanedAbove()});
@@ -860,8 +860,6 @@ bool FrmLEntry::enterEditMode(qint64 logTaskId)
 // at all.
 bool FrmLEntry::saveEntry(DbError *error)
 {
-    // The client as shown for the entry's project.
-    const QString client = m_ui->lblClntE->text();
     const bool completed = m_ui->ckbJPE->isChecked();
     Transaction tx(*m_db, error);
     if (!tx.isActive())
@@ -875,6 +873,9 @@ bool FrmLEntry::saveEntry(DbError *error)
 
     if (!dtaJLog->findFirst(QStringLiteral("Task_ID"), m_ui->txtJNum->text().toLongLong()) || !dtaJLog->edit())
         return failWith(dtaJLog);
+    // The client as shown for the entry's project; an entry whose project
+    // has since been deleted keeps the client it was logged with.
+    const QString client = dtaJob->hasCurrent() ? m_ui->lblClntE->text() : dtaJLog->value(QStringLiteral("Client")).toString();
     // A project deleted since the entry was made has no flag to set.
     if (dtaJob->hasCurrent()) {
         if (!dtaJob->edit() || !dtaJob->setColumn(QStringLiteral("Job_Complete"), completed) || !dtaJob->update())

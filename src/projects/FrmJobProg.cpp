@@ -14,6 +14,12 @@ namespace {
 const QString kGreen = QStringLiteral("color: rgb(0,128,0);");
 const QString kRed = QStringLiteral("color: rgb(255,0,0);");
 
+// The project's logged materials.  Rows still waiting for their task entry
+// (a pending key, left behind by a task entry screen that never finished)
+// are not materials used.
+const QString kMaterialsUsed = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = ? AND Task_ID > 0 ORDER BY ");
+const QString kMaterialsUsedSum = QStringLiteral("SELECT Sum(SubCost) AS SumMat FROM Job_Log_Mat WHERE Job_ID = ? AND Task_ID > 0");
+
 void showDifference(QLineEdit *box, const QString &text, bool over)
 {
     box->setText(text);
@@ -138,11 +144,11 @@ bool FrmJobProg::setUpForProject(qint64 jobId)
     m_ui->chkComp->setChecked(dtaJob->value(QStringLiteral("Job_Complete")).toBool());
     dtaJobLog->setRecordSource(QStringLiteral("SELECT * FROM Job_Log WHERE Job_ID = ? ORDER BY S_Date"), key);
     dtaJobLog->refresh();
-    dtaJLogMat->setRecordSource(QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = ? ORDER BY DateUsed"), key);
+    dtaJLogMat->setRecordSource(kMaterialsUsed + QStringLiteral("DateUsed"), key);
     dtaJLogMat->refresh();
     dtaJhrs->setRecordSource(QStringLiteral("SELECT Sum(Hours) AS SumHrs, Sum(Est_JobCost) AS SumLab FROM Job_Log WHERE Job_ID = ?"), key);
     dtaJhrs->refresh();
-    dtaAMats->setRecordSource(QStringLiteral("SELECT Sum(SubCost) AS SumMat FROM Job_Log_Mat WHERE Job_ID = ?"), key);
+    dtaAMats->setRecordSource(kMaterialsUsedSum, key);
     dtaAMats->refresh();
     showFigures();
     return dtaJob->hasCurrent();
@@ -237,7 +243,7 @@ void FrmJobProg::tasksHeadingClicked(const QString &field)
 
 void FrmJobProg::materialsHeadingClicked(const QString &field)
 {
-    dtaJLogMat->setRecordSource(QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = ? ORDER BY ") + field, {m_jobId});
+    dtaJLogMat->setRecordSource(kMaterialsUsed + field, {m_jobId});
     dtaJLogMat->refresh();
 }
 

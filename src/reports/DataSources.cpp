@@ -79,10 +79,12 @@ Shape projectSummary()
             .relatedOn({QStringLiteral("Job_ID")}, {QStringLiteral("Job_ID")},
                        QStringLiteral("SELECT * FROM Job_Log WHERE Job_ID = ? ORDER BY S_Date ASC"))
             .child(materialsUsed);
+    // Every material used on the project: rows still waiting for their task
+    // entry (pending keys, 0 or negative) are not used yet.
     const Shape allMaterials =
-        Shape::query(QStringLiteral("JLM"), QStringLiteral("SELECT * FROM Job_Log_Mat"))
+        Shape::query(QStringLiteral("JLM"), QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Task_ID > 0"))
             .relatedOn({QStringLiteral("Job_ID")}, {QStringLiteral("Job_ID")},
-                       QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = ?"));
+                       QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = ? AND Task_ID > 0"));
     return Shape::query(QStringLiteral("Job"), QStringLiteral("SELECT * FROM Job WHERE Job_ID = ?"))
         .child(log)
         .child(allMaterials)
@@ -148,7 +150,9 @@ QList<ReportDataSource::Command> commandsOf(const QString &source)
         ReportDataSource::Command c;
         c.name = QStringLiteral("Tasks");
         c.kind = ReportDataSource::Kind::Sql;
-        c.text = QStringLiteral("SELECT Job_Task.*\r\nFROM Job_Task");
+        // Estimate rows of a project card never saved (provisional keys) are
+        // no project's tasks.
+        c.text = QStringLiteral("SELECT Job_Task.*\r\nFROM Job_Task\r\nWHERE Job_ID > 0");
         return {c};
     }
     default:

@@ -345,7 +345,9 @@ bool prepareIncompleteTasks(ReportPreparation &p)
 
 QString Reports::incompleteTasksQuery(const ReportRequest &request, QVariantList *parameters)
 {
-    QString sql = QStringLiteral("SELECT * FROM Job_Task WHERE Task_Completed = 0");
+    // Tasks of saved projects only: a project card that never saved leaves
+    // estimate rows under a provisional (negative) key.
+    QString sql = QStringLiteral("SELECT * FROM Job_Task WHERE Task_Completed = 0 AND Job_ID > 0");
     parameters->clear();
     if (!request.employee.isEmpty()) {
         sql += QStringLiteral(" AND Employee = ?");

@@ -3,15 +3,16 @@
 #include "db/Formatting.h"
 #include "db/Money.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
+#include <map>
 
 QString ReportPage::text() const
 {
@@ -88,16 +89,31 @@ struct Measurer {
     qreal width(const QString &text) const { return metrics.horizontalAdvance(text) * 72.0 / kMeasureDpi; }
 };
 
+// One measurer per font, kept while the application lives.  The fonts are
+// let go when the application ends (a font must not outlive the font system
+// it came from), and the map owns its measurers, so nothing is left over.
+std::map<QString, Measurer> &measurers()
+{
+    static std::map<QString, Measurer> cache;
+    return cache;
+}
+
+void forgetMeasurers()
+{
+    measurers().clear();
+}
+
 const Measurer &measurer(const ReportFont &f)
 {
-    static QHash<QString, Measurer *> cache;
+    auto &cache = measurers();
     const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
-    auto it = cache.constFind(key);
-    if (it != cache.cend())
-        return **it;
-    auto *m = new Measurer(f);
-    cache.insert(key, m);
-    return *m;
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    // The clean-up runs once per application object; a later one registers it again.
+    if (cache.empty())
+        qAddPostRoutine(forgetMeasurers);
+    return cache.try_emplace(key, f).first->second;
 }
 
 // The longest start of the text that fits the width (a field that does not

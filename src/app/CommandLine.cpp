@@ -1,0 +1,43 @@
+#include "app/CommandLine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef TALLYVANE_VERSION
+#define TALLYVANE_VERSION "unknown"
+#endif
+
+namespace CommandLine {
+
+namespace {
+
+const char kHelp[] =
+    "Usage: tallyvane [--help | --version]\n"
+    "\n"
+    "Tallyvane tracks the work done on projects against an estimate. It opens the\n"
+    "master project file named by the location setting ([Startup] Locn in\n"
+    "~/.config/Workbrim.conf); File > Open Master Project File changes it.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "The toolkit's own options (for example -platform offscreen) are accepted too.\n";
+
+} // namespace
+
+std::optional<int> answerWithoutWindows(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("tallyvane " TALLYVANE_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace CommandLine

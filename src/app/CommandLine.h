@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+
+// The two informational options, answered before any window or display is
+// needed: --version and --help print to standard output and end the
+// program.  Every other argument is left to the toolkit.
+namespace CommandLine {
+
+// The exit code when the arguments asked for one of them; nothing otherwise.
+std::optional<int> answerWithoutWindows(int argc, char **argv);
+
+} // namespace CommandLine
