@@ -1,6 +1,8 @@
 // Reports over the benchmark master file: the list of projects (2,000
-// projects) and the labour listing (500 people), each read through its data
-// source, laid out and written to PDF.
+// projects), the labour listing (500 people) and the completed tasks by
+// labour (all 200,000 log entries), each read through its data source, laid
+// out and written to PDF.  For the last, the same text lines are also written
+// straight with QPdfWriter, the floor that the report is measured against.
 //
 // Make the file first:  tallyvane-admin new-master --bench FILE
 // then run:             bench_reports FILE   (or TALLYVANE_BENCH_FILE=FILE)
@@ -11,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -50,10 +54,94 @@ void BM_ProjectList_Pdf(benchmark::State &state) { runReport(state, QStringLiter
 void BM_LabourListing_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmp"), false); }
 void BM_LabourListing_Pdf(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmp"), true); }
 
+// Completed tasks by labour, every employee and every date: read, laid out
+// and written to PDF.
+void BM_ByLabour_Pdf(benchmark::State &state)
+{
+    ReportRequest request;
+    request.report = QStringLiteral("dataRepEmpProj");
+    int pages = 0;
+    for (auto _ : state) {
+        ReportData::unloadAll();
+        QString error;
+        ReportDocument document;
+        if (!Reports::build(request, &document, &error)
+            || !ReportEngine::writePdf(document, g_scratch->filePath(QStringLiteral("byLabour.pdf")), &error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        pages = document.pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+}
+
+// The parts of it: reading the rows through the data source, and laying
+// them out (read included).
+void BM_ByLabour_Read(benchmark::State &state)
+{
+    ReportRequest request;
+    request.report = QStringLiteral("dataRepEmpProj");
+    for (auto _ : state) {
+        ReportData::unloadAll();
+        Reports::Prepared prepared;
+        DbError error;
+        if (!Reports::prepare(request, &prepared, &error)) {
+            state.SkipWithError(error.detail.toUtf8().constData());
+            return;
+        }
+        benchmark::DoNotOptimize(prepared.rows);
+    }
+}
+
+void BM_ByLabour_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmpProj"), false); }
+
+// The floor: the text lines of the same pages drawn straight onto a
+// QPdfWriter at their places, without reading or laying anything out.
+void BM_ByLabour_StraightPdf(benchmark::State &state)
+{
+    ReportRequest request;
+    request.report = QStringLiteral("dataRepEmpProj");
+    ReportDocument document;
+    QString error;
+    if (!Reports::build(request, &document, &error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        QPdfWriter writer(g_scratch->filePath(QStringLiteral("straight.pdf")));
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        const qreal scale = writer.resolution() / 72.0;
+        QFont font(QStringLiteral("DejaVu Sans Condensed"));
+        font.setPointSizeF(8);
+        painter.setFont(font);
+        for (int p = 0; p < document.pageCount(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            for (const PageItem &item : document.pages[p].items) {
+                for (int l = 0; l < item.lines.size(); ++l)
+                    painter.drawText(QPointF(item.rect.x() * scale, (item.rect.y() + (l + 1) * item.lineHeight) * scale),
+                                     item.lines[l]);
+            }
+        }
+        painter.end();
+    }
+    state.counters["pages"] = document.pageCount();
+    state.counters["pages_per_s"] = benchmark::Counter(double(document.pageCount()) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_ProjectList_LayOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectList_Pdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabourListing_LayOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabourListing_Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByLabour_Read)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ByLabour_LayOut)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ByLabour_Pdf)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ByLabour_StraightPdf)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

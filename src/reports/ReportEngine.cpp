@@ -64,6 +64,12 @@ QFont makeFont(const ReportFont &f)
     return font;
 }
 
+bool sameFont(const ReportFont &a, const ReportFont &b)
+{
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+        && a.family == b.family;
+}
+
 const QImage &measureDevice()
 {
     static QImage image = [] {
@@ -325,6 +331,16 @@ private:
         return isMoney ? QVariant::fromValue(money + Money::fromDouble(number)) : QVariant(number);
     }
 
+    // The layout's controls outlive the builder: their fonts' measurers are
+    // looked up once per control, not once per row.
+    const Measurer &measurerOf(const ReportFont &font)
+    {
+        auto it = m_measurers.constFind(&font);
+        if (it == m_measurers.cend())
+            it = m_measurers.insert(&font, &measurer(font));
+        return **it;
+    }
+
     qreal xOf(const QRectF &r) const { return r.x() < 0 ? m_contentWidth + r.x() : r.x(); }
     qreal widthOf(const QRectF &r) const { return r.width() > 0 ? r.width() : m_contentWidth - xOf(r); }
 
@@ -372,7 +388,7 @@ private:
                 item.kind = PageItem::Text;
                 item.font = c.font;
                 item.alignment = c.alignment;
-                const Measurer &ms = measurer(c.font);
+                const Measurer &ms = measurerOf(c.font);
                 item.lineHeight = ms.lineHeight;
                 if (c.kind == ReportControl::Label && hasPagePlaceholders(text)) {
                     item.lines = QStringList{text};  // resolved when the page count is known
@@ -488,6 +504,7 @@ private:
     int m_done = 0, m_total = 0;
     QList<Frame> m_stack;
     QList<QPair<int, int>> m_deferred;
+    QHash<const ReportFont *, const Measurer *> m_measurers;
 };
 
 } // namespace
@@ -536,6 +553,7 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const ReportFont *current = nullptr;
     for (const PageItem &item : document.pages[page].items) {
         const QRectF r(item.rect.x() * scale, item.rect.y() * scale, item.rect.width() * scale,
                        item.rect.height() * scale);
@@ -554,7 +572,12 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
             break;
         case PageItem::Text: {
             painter.setPen(item.color);
-            painter.setFont(makeFont(item.font));
+            // Most items of a page share a few fonts; changing the painter's
+            // font only when it differs keeps long reports fast to write.
+            if (!current || !sameFont(*current, item.font)) {
+                painter.setFont(makeFont(item.font));
+                current = &item.font;
+            }
             const qreal lh = item.lineHeight * scale;
             const int flags = int(item.alignment | Qt::AlignTop) | Qt::TextSingleLine | Qt::TextDontClip;
             for (int i = 0; i < item.lines.size(); ++i)
