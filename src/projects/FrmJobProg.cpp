@@ -190,11 +190,14 @@ void FrmJobProg::applyStatisticsRule()
     const Money quotedMaterials = Formatting::toMoneyOrZero(m_ui->txtQMat->text());
     const Money doneMaterials = Formatting::toMoneyOrZero(m_ui->txtAMats->text());
 
-    m_ui->txtATot->setText(Formatting::currency(doneLabour + doneMaterials));
+    // Each figure is an amount within range, so these sums and differences
+    // are exact in 64 bits, though they may lie beyond the range; they are
+    // only shown.
+    m_ui->txtATot->setText(Formatting::currency(Money::fromUnits(doneLabour.units() + doneMaterials.units())));
     const qint64 hoursDifference = doneHours - quotedHours;
-    const Money labourDifference = doneLabour - quotedLabour;
-    const Money materialsDifference = doneMaterials - quotedMaterials;
-    const Money totalDifference = labourDifference + materialsDifference;
+    const Money labourDifference = Money::fromUnits(doneLabour.units() - quotedLabour.units());
+    const Money materialsDifference = Money::fromUnits(doneMaterials.units() - quotedMaterials.units());
+    const Money totalDifference = Money::fromUnits(labourDifference.units() + materialsDifference.units());
     showDifference(m_ui->txtTHr, QString::number(hoursDifference), hoursDifference > 0);
     showDifference(m_ui->txtTLab, Formatting::currency(labourDifference), labourDifference > Money());
     showDifference(m_ui->txtTMat, Formatting::currency(materialsDifference), materialsDifference > Money());
