@@ -31,6 +31,19 @@ private slots:
         QTest::newRow("two points") << "1.2.3" << false << 0LL;
         QTest::newRow("empty") << "" << false << 0LL;
         QTest::newRow("symbol only") << "$" << false << 0LL;
+        QTest::newRow("groups of three") << "1,234,567.25" << true << 12345672500LL;
+        QTest::newRow("separators only before") << ",,,5" << false << 0LL;
+        QTest::newRow("separator inside a group") << "1,5" << false << 0LL;
+        QTest::newRow("group of two") << "12,34" << false << 0LL;
+        QTest::newRow("missing separator") << "1234,567" << false << 0LL;
+        QTest::newRow("trailing separator") << "5," << false << 0LL;
+        QTest::newRow("grouped leading zero") << "0,123" << false << 0LL;
+        QTest::newRow("separator after the point") << "1.234,5" << false << 0LL;
+        QTest::newRow("largest amount") << "$99,999,999,999.99" << true << 999999999999900LL;
+        QTest::newRow("smallest amount") << "-$99,999,999,999.99" << true << -999999999999900LL;
+        QTest::newRow("a cent beyond the largest") << "100,000,000,000.00" << false << 0LL;
+        QTest::newRow("rounds beyond the largest") << "99999999999.99995" << false << 0LL;
+        QTest::newRow("fourteen digits") << "99999999999999" << false << 0LL;
     }
     void money()
     {
@@ -55,6 +68,9 @@ private slots:
         QTest::newRow("currency") << "$27.50" << true << 27.5;
         QTest::newRow("letters") << "seven" << false << 0.0;
         QTest::newRow("empty") << " " << false << 0.0;
+        QTest::newRow("separators only before") << ",,,5" << false << 0.0;
+        QTest::newRow("separator inside a group") << "1,5" << false << 0.0;
+        QTest::newRow("long grouped") << "1,000,000,000,000,000,000,000" << true << 1e21;
     }
     void number()
     {
@@ -147,7 +163,7 @@ private slots:
         QTest::newRow("one decimal whole") << QVariant(12.0) << "0.0" << "12.0";
         QTest::newRow("report date") << QVariant(QDate(2026, 3, 4)) << "d/MM/yy" << "4/03/26";
         QTest::newRow("grid currency") << money(275000) << "Currency" << "$27.50";
-        QTest::newRow("grid date") << QVariant(QDate(2026, 12, 15)) << "Short Date" << "12/15/26";
+        QTest::newRow("grid date") << QVariant(QDate(2026, 12, 15)) << "Short Date" << "12/15/2026";
         QTest::newRow("grid yes") << QVariant(true) << "Yes/No" << "Yes";
         QTest::newRow("grid no") << QVariant(false) << "Yes/No" << "No";
         QTest::newRow("yes/no of empty") << QVariant() << "Yes/No" << "";
@@ -167,10 +183,10 @@ private slots:
         // Ten cents added a thousand times is exactly a hundred dollars.
         Money total;
         for (int i = 0; i < 1000; ++i)
-            total += Formatting::parseMoney(QStringLiteral("0.10")).value();
+            total = total.plus(Formatting::parseMoney(QStringLiteral("0.10")).value()).value();
         QCOMPARE(total, Money::fromWhole(100));
-        QCOMPARE(Money::fromWhole(40).times(7.5), Money::fromWhole(300));
-        QCOMPARE(Formatting::parseMoney(QStringLiteral("12.50"))->times(3), Money::fromUnits(375000));
+        QCOMPARE(Money::fromWhole(40).times(7.5).value(), Money::fromWhole(300));
+        QCOMPARE(Formatting::parseMoney(QStringLiteral("12.50"))->times(3).value(), Money::fromUnits(375000));
         QCOMPARE(Money::fromUnits(275000).toPlainString(), QStringLiteral("27.50"));
         QCOMPARE(Money::fromUnits(-12345678).toPlainString(), QStringLiteral("-1234.5678"));
     }

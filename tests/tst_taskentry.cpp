@@ -717,7 +717,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), entriesBefore + 1);
         const qint64 entry = lastEntry();
         QCOMPARE(scalar(QStringLiteral("SELECT Job_ID FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong(), jobId);
-        QCOMPARE(scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong(), rate.times(4).units());
+        QCOMPARE(scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong(), rate.times(4)->units());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ? AND Job_ID = ?"), {entry, jobId}), 1);
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = ?"), {jobId}), 1);
         QCOMPARE(count(QStringLiteral("SELECT Task_Completed FROM Job_Task WHERE Task_ID = ?"), {taskId}), 1);
@@ -730,7 +730,7 @@ private slots:
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QTRY_VERIFY(screens.first().isNull());
         QCOMPARE(scalar(QStringLiteral("SELECT Hours FROM Job_Log WHERE Task_ID = ?"), {entry}).toDouble(), 5.0);
-        QCOMPARE(scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong(), rate.times(5).units());
+        QCOMPARE(scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong(), rate.times(5)->units());
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = ?"), {jobId}), 0);
     }
 

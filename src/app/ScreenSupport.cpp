@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 
 WaitCursor::WaitCursor()
 {
@@ -32,8 +33,27 @@ std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<Record
     if (!result.ok()) {
         const Availability::Message m = Availability::messageFor(result.error);
         Messages::inform(screen, m.text, m.title);
+        return result.db;
     }
+    reportUnreadableData(screen, recordSets);
     return result.db;
+}
+
+void reportUnreadableData(QWidget *screen, const QList<RecordSet *> &recordSets)
+{
+    // Said once per screen, after the read that met the value has finished.
+    static const char *const reported = "tallyvaneUnreadableDataReported";
+    for (RecordSet *rs : recordSets) {
+        QObject::connect(rs, &RecordSet::errorOccurred, screen, [screen](const DbError &error) {
+            if (error.kind != DbError::UnreadableData || screen->property(reported).toBool())
+                return;
+            screen->setProperty(reported, true);
+            QTimer::singleShot(0, screen, [screen, error] {
+                const Availability::Message m = Availability::messageFor(error);
+                Messages::inform(screen, m.text, m.title);
+            });
+        });
+    }
 }
 
 void placeNearTopCentre(QWidget *window, int topMargin)

@@ -26,7 +26,10 @@ public:
 // On failure the screen's message is shown (the fixed missing-file message,
 // or a clear one for a wrong password, a file that is not a master file or a
 // locked file) and null is returned: the screen must then close.
+// Record sets that then meet a stored value they cannot read (the wrong kind
+// or out of range, written by another program) make the screen say so once.
 std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets);
+void reportUnreadableData(QWidget *screen, const QList<RecordSet *> &recordSets);
 
 // Places a top-level or child window horizontally centred in the area that
 // holds it, topMargin pixels below the top edge.

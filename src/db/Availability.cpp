@@ -66,6 +66,11 @@ Message messageFor(const DbError &error)
         return {QStringLiteral("The Database file is locked by another program. "
                                "Try again when that program has finished with it."),
                 openTitle};
+    case DbError::UnreadableData:
+        return {QStringLiteral("The Database file holds a value this program cannot read (%1). "
+                               "Another program may have written it: correct the value or restore a backup.")
+                    .arg(error.detail),
+                QStringLiteral(" Unreadable Data")};
     default:
         return {QStringLiteral("The Database file could not be opened (%1).").arg(error.detail), openTitle};
     }

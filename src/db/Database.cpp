@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -276,26 +277,86 @@ QVariant Database::toStorage(const QVariant &value)
     }
 }
 
-QVariant Database::fromStorage(const QVariant &stored, std::optional<LogicalType> type)
+namespace {
+
+// How an unreadable stored value is named in a message: short, and never a
+// whole memo or blob.
+QString describeStored(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("binary data");
+    QString text = stored.typeId() == QMetaType::Double ? QString::number(stored.toDouble(), 'g', 17) : stored.toString();
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    return stored.typeId() == QMetaType::QString ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+}
+
+DbError unreadable(const QVariant &stored, const QString &what)
+{
+    return DbError(DbError::UnreadableData, QStringLiteral("%1 is not %2").arg(describeStored(stored), what));
+}
+
+// A stored whole number: an integer, or a real with no fraction that a
+// 64-bit integer holds exactly.
+std::optional<qint64> storedInteger(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::LongLong)
+        return stored.toLongLong();
+    if (stored.typeId() == QMetaType::Double) {
+        const double d = stored.toDouble();
+        // 2^63 is the first double a 64-bit integer cannot hold.
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return qint64(d);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QVariant Database::fromStorage(const QVariant &stored, std::optional<LogicalType> type, DbError *error)
 {
     if (!stored.isValid() || stored.isNull() || !type)
         return stored;
+    auto fail = [&](const QString &what) {
+        if (error)
+            *error = unreadable(stored, what);
+        return QVariant();
+    };
     switch (*type) {
-    case LogicalType::Money:
-        if (stored.typeId() == QMetaType::Double)
-            return QVariant::fromValue(Money::fromUnits(qint64(stored.toDouble())));
-        return QVariant::fromValue(Money::fromUnits(stored.toLongLong()));
+    case LogicalType::Money: {
+        // Ten-thousandths as an integer within the program's range; anything
+        // else (text, a fraction of a unit, 1e300, a sum out of range) was not
+        // written by this program and has no exact amount.
+        const auto units = storedInteger(stored);
+        if (!units || !Money::inRange(*units))
+            return fail(QStringLiteral("a currency amount within the program's range"));
+        return QVariant::fromValue(Money::fromUnits(*units));
+    }
     case LogicalType::Number:
+        if (stored.typeId() == QMetaType::LongLong)
+            return double(stored.toLongLong());
+        if (stored.typeId() != QMetaType::Double || !std::isfinite(stored.toDouble()))
+            return fail(QStringLiteral("a number"));
         return stored.toDouble();
     case LogicalType::Date: {
         const QDate d = QDate::fromString(stored.toString(), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : QVariant();
+        if (stored.typeId() != QMetaType::QString || !d.isValid())
+            return fail(QStringLiteral("a date"));
+        return d;
     }
-    case LogicalType::YesNo:
-        return stored.toLongLong() != 0;
+    case LogicalType::YesNo: {
+        const auto flag = storedInteger(stored);
+        if (!flag)
+            return fail(QStringLiteral("a yes/no value"));
+        return *flag != 0;
+    }
     case LogicalType::Counter:
-    case LogicalType::WholeNumber:
-        return stored.toLongLong();
+    case LogicalType::WholeNumber: {
+        const auto whole = storedInteger(stored);
+        if (!whole)
+            return fail(QStringLiteral("a whole number"));
+        return *whole;
+    }
     case LogicalType::Text:
     case LogicalType::Memo:
         return stored.toString();
@@ -419,6 +480,18 @@ QVariant Statement::raw(int i) const
     default:
         return QVariant();
     }
+}
+
+QVariant Statement::value(int i, std::optional<LogicalType> type, DbError *error) const
+{
+    DbError unreadable;
+    const QVariant v = Database::fromStorage(raw(i), type, &unreadable);
+    if (unreadable && error && !*error) {
+        const QString table = originTable(i);
+        const QString column = table.isEmpty() ? columnName(i) : table + QLatin1Char('.') + originColumn(i);
+        *error = DbError(unreadable.kind, QStringLiteral("%1: %2").arg(column, unreadable.detail));
+    }
+    return v;
 }
 
 // ---- Transaction -----------------------------------------------------------

@@ -64,7 +64,10 @@ public:
 
     // Conversion between the engine's storage and program values.
     static QVariant toStorage(const QVariant &value);
-    static QVariant fromStorage(const QVariant &stored, std::optional<LogicalType> type);
+    // A stored value of the wrong kind or out of range (text or 1e300 in a
+    // money column, as another program may write) reads as null and sets
+    // error to UnreadableData with a short description of the value.
+    static QVariant fromStorage(const QVariant &stored, std::optional<LogicalType> type, DbError *error = nullptr);
 
 private:
     explicit Database(sqlite3 *db, QString path);
@@ -91,6 +94,10 @@ public:
     QString originTable(int i) const;
     QString originColumn(int i) const;
     QVariant raw(int i) const;  // in storage form
+    // The program value of column i by its logical type (fromStorage).  A
+    // value that cannot be read is null, and the first such value of a read
+    // is reported in error (UnreadableData), naming its table and column.
+    QVariant value(int i, std::optional<LogicalType> type, DbError *error) const;
 
 private:
     Database &m_db;

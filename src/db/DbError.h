@@ -16,6 +16,7 @@ struct DbError
         Locked,          // another program holds a lock that did not clear in time
         DuplicateValue,  // a unique value (Emp_Name) would be duplicated
         InvalidData,     // a typed value that cannot be converted to its column's type
+        UnreadableData,  // a stored value of the wrong kind or out of range (written by another program)
         Failed           // anything else the engine refused
     };
 

@@ -24,28 +24,49 @@ double roundHalfEven(double value)
     return r;
 }
 
+// The regional short date format with a four-digit year.
+static QString fullYearShortFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
 // ---- display ---------------------------------------------------------------
 
 QString currency(Money amount)
 {
-    // Round the exact amount to cents half to even first; a double such as
-    // 0.075 would otherwise round by its binary value.
+    // Round the exact amount to cents half to even, then lay the digits out
+    // as text: no double is involved, so every amount shows its exact cents.
     const std::int64_t units = amount.units();
-    std::int64_t cents = units / 100;
-    const std::int64_t rest = units % 100;
+    const bool negative = units < 0;
+    const std::uint64_t magnitude = negative ? std::uint64_t(-(units + 1)) + 1 : std::uint64_t(units);
+    std::uint64_t cents = magnitude / 100;
+    const std::uint64_t rest = magnitude % 100;
     if (rest > 50 || (rest == 50 && (cents % 2) != 0))
         ++cents;
-    else if (rest < -50 || (rest == -50 && (cents % 2) != 0))
-        --cents;
     const QLocale locale = regionalLocale();
-    return locale.toCurrencyString(double(cents) / 100.0, locale.currencySymbol(), 2);
+    const QString digits = locale.toString(qulonglong(cents / 100)) + locale.decimalPoint()
+        + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    // The locale's own currency layout (symbol place, sign or parentheses),
+    // taken from a one-digit amount and filled with these digits.
+    const bool showNegative = negative && cents != 0;
+    const QString layout = locale.toCurrencyString(qlonglong(showNegative ? -7 : 7), locale.currencySymbol());
+    const qsizetype at = layout.indexOf(QLatin1Char('7'));
+    if (at < 0)
+        return (showNegative ? locale.negativeSign() : QString()) + locale.currencySymbol() + digits;
+    return layout.left(at) + digits + layout.mid(at + 1);
 }
 
 QString shortDate(const QDate &date)
 {
     if (!date.isValid())
         return QString();
-    return regionalLocale().toString(date, QLocale::ShortFormat);
+    // Always with the full year: a two-digit year could not be read back in
+    // the right century for every date a box can hold.
+    const QLocale locale = regionalLocale();
+    return locale.toString(date, fullYearShortFormat(locale));
 }
 
 QString yesNo(bool value)
@@ -55,7 +76,27 @@ QString yesNo(bool value)
 
 QString generalNumber(double value)
 {
-    return regionalLocale().toString(value, 'g', 15);
+    // Fifteen significant digits in plain positional notation: never an
+    // exponent, so the text reads back as the same number.
+    const QLocale locale = regionalLocale();
+    if (!std::isfinite(value))
+        return locale.toString(value);
+    if (value == 0.0)
+        return locale.toString(0);
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = qMax(0, 14 - magnitude);
+    QString text = locale.toString(value, 'f', decimals);
+    const QString point = locale.decimalPoint();
+    if (decimals > 0 && text.contains(point)) {
+        while (text.endsWith(locale.zeroDigit()))
+            text.chop(locale.zeroDigit().size());
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    // A value that rounds to zero at this precision shows no minus sign.
+    if (text == locale.negativeSign() + locale.toString(0))
+        return locale.toString(0);
+    return text;
 }
 
 QString displayText(const QVariant &value)
@@ -122,14 +163,15 @@ QString numericPicture(const QVariant &value, const QString &picture)
     if (isMoney && maxDecimals <= 4) {
         const Money m = value.value<Money>();
         negative = m.units() < 0;
-        std::int64_t abs = negative ? -m.units() : m.units();
-        std::int64_t divisor = 1;
+        const std::uint64_t abs = negative ? std::uint64_t(-(m.units() + 1)) + 1 : std::uint64_t(m.units());
+        std::uint64_t divisor = 1;
         for (int i = maxDecimals; i < 4; ++i)
             divisor *= 10;
-        std::int64_t q = abs / divisor, r = abs % divisor;
+        std::uint64_t q = abs / divisor;
+        const std::uint64_t r = abs % divisor;
         if (r * 2 > divisor || (r * 2 == divisor && (q % 2) == 1))
             ++q;
-        std::int64_t scale = 1;
+        std::uint64_t scale = 1;
         for (int i = 0; i < maxDecimals; ++i)
             scale *= 10;
         digits = QString::number(q / scale);
@@ -186,7 +228,10 @@ QString format(const QVariant &value, const QString &picture)
     if (picture == QLatin1String("Currency")) {
         if (value.metaType() == QMetaType::fromType<Money>())
             return currency(value.value<Money>());
-        return currency(Money::fromDouble(numericValue(value)));
+        // A number beyond any amount shows as the number it is.
+        const double number = numericValue(value);
+        const auto amount = Money::fromDouble(number);
+        return amount ? currency(*amount) : generalNumber(number);
     }
     if (picture == QLatin1String("Short Date")) {
         const QDate d = value.typeId() == QMetaType::QString ? parseDate(value.toString()).value_or(QDate())
@@ -215,6 +260,21 @@ struct Decimal {
     QString whole;
     QString fraction;
 };
+
+// Whole digits with the locale's group separators, as the locale shows them
+// ("1234567" -> "1,234,567" in en-US).  Digit strings too long for a 64-bit
+// number are grouped in threes.
+QString groupedDigits(const QString &digits, const QLocale &locale)
+{
+    if (digits.size() <= 18 && !digits.startsWith(QLatin1Char('0')))
+        return locale.toString(digits.toULongLong());
+    if (digits.startsWith(QLatin1Char('0')))
+        return QString();  // a leading zero is never grouped
+    QString text = digits;
+    for (qsizetype i = text.size() - 3; i > 0; i -= 3)
+        text.insert(i, locale.groupSeparator());
+    return text;
+}
 
 std::optional<Decimal> readDecimal(QString text, const QLocale &locale)
 {
@@ -266,20 +326,29 @@ std::optional<Decimal> readDecimal(QString text, const QLocale &locale)
     const QString point = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     bool seenPoint = false;
+    bool grouped = false;
+    QString wholeText;  // the whole part as typed, separators included
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isDigit() && c.unicode() < 128) {
             (seenPoint ? d.fraction : d.whole).append(c);
+            if (!seenPoint)
+                wholeText.append(c);
         } else if (!seenPoint && QStringView(text).mid(i).startsWith(point)) {
             seenPoint = true;
             i += int(point.size()) - 1;
         } else if (!seenPoint && !group.isEmpty() && QStringView(text).mid(i).startsWith(group)) {
+            grouped = true;
+            wholeText.append(group);
             i += int(group.size()) - 1;
         } else {
             return std::nullopt;
         }
     }
     if (d.whole.isEmpty() && d.fraction.isEmpty())
+        return std::nullopt;
+    // Group separators only where the locale itself puts them.
+    if (grouped && wholeText != groupedDigits(d.whole, locale))
         return std::nullopt;
     return d;
 }
@@ -304,7 +373,7 @@ std::optional<Money> parseMoney(const QString &text)
     QString whole = d->whole;
     while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
         whole.remove(0, 1);
-    if (whole.size() > 14)  // beyond any currency amount the file can hold
+    if (whole.size() > 12)  // far beyond any amount the program holds
         return std::nullopt;
     std::int64_t units = (whole.isEmpty() ? 0 : whole.toLongLong()) * Money::Scale;
     const QString frac = d->fraction;
@@ -313,15 +382,16 @@ std::optional<Money> parseMoney(const QString &text)
         fracUnits = fracUnits * 10 + (i < frac.size() ? frac[i].digitValue() : 0);
     // Round half to even on the digits beyond four decimals.
     if (frac.size() > 4) {
+        static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
         const QString rest = frac.mid(4);
         const int first = rest[0].digitValue();
-        const bool beyondHalf = first > 5 || (first == 5 && rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]"))));
+        const bool beyondHalf = first > 5 || (first == 5 && rest.mid(1).contains(nonZero));
         const bool exactlyHalf = first == 5 && !beyondHalf;
         if (beyondHalf || (exactlyHalf && (fracUnits % 2) == 1))
             ++fracUnits;
     }
     units += fracUnits;
-    return Money::fromUnits(d->negative ? -units : units);
+    return Money::fromUnitsChecked(d->negative ? -units : units);
 }
 
 std::optional<double> parseNumber(const QString &text)
@@ -336,6 +406,19 @@ std::optional<double> parseNumber(const QString &text)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return d->negative ? -v : v;
+}
+
+// A typed two-digit year means the year with those last two digits that is
+// at most 50 years before or 49 years after this year (in 2026: 1976-2075).
+// Dates are shown with four-digit years, so this only serves typing.
+static QDate withinTwoDigitYearWindow(const QDate &parsed)
+{
+    const int first = QDate::currentDate().year() - 50;
+    int year = first - ((first % 100) + 100) % 100 + parsed.year() % 100;  // same century as first
+    if (year < first)
+        year += 100;
+    const QDate date(year, parsed.month(), parsed.day());
+    return date.isValid() ? date : parsed;  // 29 February of a year that has none: keep as read
 }
 
 std::optional<QDate> parseDate(const QString &input)
@@ -354,8 +437,8 @@ std::optional<QDate> parseDate(const QString &input)
     for (const QString &f : {longYear, shortFormat, locale.dateFormat(QLocale::LongFormat)}) {
         date = locale.toDate(text, f);
         if (date.isValid()) {
-            if (!f.contains(QLatin1String("yyyy")) && date.year() < 1930)
-                date = date.addYears(100);
+            if (!f.contains(QLatin1String("yyyy")))
+                date = withinTwoDigitYearWindow(date);
             return date;
         }
     }

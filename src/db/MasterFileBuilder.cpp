@@ -17,7 +17,7 @@ namespace {
 
 Money dollars(double amount)
 {
-    return Money::fromDouble(amount);
+    return Money::fromDouble(amount).value();  // sample figures, always in range
 }
 
 // Inserts rows into one table through one prepared statement.
@@ -218,16 +218,16 @@ bool writeDemo(Database &db, DbError *error)
         Money labour, materialsTotal;
         for (const TaskPlan &t : plans[p]) {
             hours += t.hours;
-            labour += chargeRate(people[t.person]).times(t.hours);
+            labour = labour.plus(chargeRate(people[t.person]).times(t.hours).value()).value();
         }
         for (const auto &[mi, count] : materialPlans[p])
-            materialsTotal += salePrice(materials[mi]).times(count);
+            materialsTotal = materialsTotal.plus(salePrice(materials[mi]).times(count).value()).value();
         const QString notes = pr.invoiced.isValid()
             ? (pr.paid.isValid() ? QStringLiteral("Paid in full by EFT.") : QStringLiteral("Invoice sent; payment due in 30 days."))
             : QString();
         if (!job({pr.code, pr.name, people[pr.lead].name, people[pr.lead].contact, c[1], c[2], c[3], c[4], c[5], c[6],
                   pr.start, pr.start.addDays(pr.days), hours, QVariant::fromValue(labour), QVariant::fromValue(materialsTotal),
-                  QVariant::fromValue(labour + materialsTotal), pr.complete, pr.invoiced, pr.paid, notes}))
+                  QVariant::fromValue(labour.plus(materialsTotal).value()), pr.complete, pr.invoiced, pr.paid, notes}))
             return false;
         const qint64 jobId = db.lastInsertRowId();
         if (!db.exec(QStringLiteral("UPDATE Job SET Job_Num = Job_ID WHERE Job_ID = ?"), {jobId}, error))
@@ -245,7 +245,7 @@ bool writeDemo(Database &db, DbError *error)
             const Person &who = people[t.person];
             const bool done = step <= tasksDone[p];
             if (!task({jobId, step, t.task, pr.start.addDays(step * 3), who.name, t.hours,
-                       QVariant::fromValue(chargeRate(who)), QVariant::fromValue(chargeRate(who).times(t.hours)), done,
+                       QVariant::fromValue(chargeRate(who)), QVariant::fromValue(chargeRate(who).times(t.hours).value()), done,
                        pr.name, c[1]}))
                 return false;
             if (!done)
@@ -255,7 +255,7 @@ bool writeDemo(Database &db, DbError *error)
             day = day.addDays(2);
             const bool last = pr.complete && step == tasksDone[p];
             if (!log({jobId, pr.name, c[1], who.name, t.task, day, actual,
-                      QVariant::fromValue(chargeRate(who).times(actual)),
+                      QVariant::fromValue(chargeRate(who).times(actual).value()),
                       step == 1 ? QStringLiteral("Met client on site.") : QStringLiteral("Work completed as planned."),
                       last, last ? QVariant(day) : QVariant()}))
                 return false;
@@ -264,7 +264,7 @@ bool writeDemo(Database &db, DbError *error)
                 const auto &[mi, count] = materialPlans[p][step - 1];
                 const Money unit = salePrice(materials[mi]);
                 if (!logMaterial({jobId, logId, materials[mi].code, materials[mi].name, count,
-                                  QVariant::fromValue(unit), QVariant::fromValue(unit.times(count)), day}))
+                                  QVariant::fromValue(unit), QVariant::fromValue(unit.times(count).value()), day}))
                     return false;
             }
         }
@@ -272,7 +272,7 @@ bool writeDemo(Database &db, DbError *error)
             const Material &m = materials[mi];
             const Money unit = salePrice(m);
             if (!jobMaterial({jobId, m.code, m.name, m.supplier, m.location, count, QVariant::fromValue(unit),
-                              QVariant::fromValue(unit.times(count))}))
+                              QVariant::fromValue(unit.times(count).value())}))
                 return false;
         }
     }
@@ -298,14 +298,14 @@ bool writeBench(Database &db, const BenchSize &size, DbError *error)
         if (!employee({QStringLiteral("Worker %1").arg(i, 4, 10, QLatin1Char('0')),
                        isEmployee ? QStringLiteral("Employee") : QStringLiteral("Contractor"),
                        QStringLiteral("04%1").arg(10000000 + i), QVariant::fromValue(isEmployee ? cost : Money()),
-                       isEmployee ? 20.0 : 0.0, QVariant::fromValue(isEmployee ? cost.times(1.2) : cost.times(2.0))}))
+                       isEmployee ? 20.0 : 0.0, QVariant::fromValue(isEmployee ? cost.times(1.2).value() : cost.times(2.0).value())}))
             return false;
     }
     Inserter material(db, QStringLiteral("Materials"), {QStringLiteral("Code"), QStringLiteral("Material"), QStringLiteral("Unit_Purchase_Price"), QStringLiteral("Pcent"), QStringLiteral("Unit_Sale_Price"), QStringLiteral("Supplier"), QStringLiteral("Location")}, error);
     for (int i = 0; i < size.materials; ++i) {
         const Money buy = Money::fromUnits(5000 + (i % 500) * 1250);
         if (!material({QStringLiteral("M%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Material %1").arg(i),
-                       QVariant::fromValue(buy), 40.0, QVariant::fromValue(buy.times(1.4)),
+                       QVariant::fromValue(buy), 40.0, QVariant::fromValue(buy.times(1.4).value()),
                        QStringLiteral("Supplier %1").arg(i % 25), QStringLiteral("Bin %1").arg(i % 100)}))
             return false;
     }
@@ -317,16 +317,16 @@ bool writeBench(Database &db, const BenchSize &size, DbError *error)
         const QDate start = base.addDays(j % 1800);
         const Money rate = Money::fromUnits(450000);
         const double hours = 8.0 * size.tasksPerProject;
-        const Money labour = rate.times(hours);
+        const Money labour = rate.times(hours).value();
         const bool complete = j % 3 == 0;
         if (!job({j, QStringLiteral("P%1").arg(j), name, QStringLiteral("Worker %1").arg(j % size.labour, 4, 10, QLatin1Char('0')),
                   clientName, start, start.addDays(60), hours, QVariant::fromValue(labour), QVariant::fromValue(Money::fromWhole(500)),
-                  QVariant::fromValue(labour + Money::fromWhole(500)), complete,
+                  QVariant::fromValue(labour.plus(Money::fromWhole(500)).value()), complete,
                   complete ? QVariant(start.addDays(70)) : QVariant(), complete && j % 2 ? QVariant(start.addDays(90)) : QVariant()}))
             return false;
         for (int s = 1; s <= size.tasksPerProject; ++s) {
             if (!task({j, s, kStandardTasks[s % kStandardTasks.size()], start.addDays(s), QStringLiteral("Worker %1").arg(pick(size.labour), 4, 10, QLatin1Char('0')),
-                       8.0, QVariant::fromValue(rate), QVariant::fromValue(rate.times(8.0)), complete || s < 5, name, clientName}))
+                       8.0, QVariant::fromValue(rate), QVariant::fromValue(rate.times(8.0).value()), complete || s < 5, name, clientName}))
                 return false;
         }
     }
@@ -336,7 +336,7 @@ bool writeBench(Database &db, const BenchSize &size, DbError *error)
         const double hours = 0.5 * (1 + pick(16));
         if (!log({j, QStringLiteral("Project %1").arg(j, 5, 10, QLatin1Char('0')), QStringLiteral("Client %1").arg(j % size.clients),
                   QStringLiteral("Worker %1").arg(pick(size.labour), 4, 10, QLatin1Char('0')), kStandardTasks[pick(int(kStandardTasks.size()))],
-                  base.addDays(pick(2500)), hours, QVariant::fromValue(Money::fromUnits(450000).times(hours)),
+                  base.addDays(pick(2500)), hours, QVariant::fromValue(Money::fromUnits(450000).times(hours).value()),
                   QStringLiteral("Entry %1").arg(i), false}))
             return false;
     }
@@ -344,11 +344,11 @@ bool writeBench(Database &db, const BenchSize &size, DbError *error)
     for (int i = 0; i < size.materialsUsed; ++i) {
         const int entry = 1 + pick(size.logEntries);
         const int m = pick(size.materials);
-        const Money unit = Money::fromUnits(5000 + (m % 500) * 1250).times(1.4);
+        const Money unit = Money::fromUnits(5000 + (m % 500) * 1250).times(1.4).value();
         const double count = 1 + pick(10);
         if (!logMaterial({1 + (entry % size.projects), entry, QStringLiteral("M%1").arg(m, 5, 10, QLatin1Char('0')),
                           QStringLiteral("Material %1").arg(m), count, QVariant::fromValue(unit),
-                          QVariant::fromValue(unit.times(count)), base.addDays(pick(2500))}))
+                          QVariant::fromValue(unit.times(count).value()), base.addDays(pick(2500))}))
             return false;
     }
     return true;

@@ -153,16 +153,19 @@ bool RecordSet::readChunk(int offset, int limit, QVector<Row> *rows)
     const int first = m_keyed ? 1 : 0;
     if (offset == 0)
         readColumnInfo(st, first);
+    DbError unreadable;
     while (st.next(&error)) {
         Row row;
         row.key = m_keyed ? st.raw(0).toLongLong() : -1;
         row.values.reserve(m_columns.size());
         for (int i = first; i < st.columnCount(); ++i)
-            row.values << Database::fromStorage(st.raw(i), m_types.value(i - first));
+            row.values << st.value(i, m_types.value(i - first), &unreadable);
         rows->append(std::move(row));
     }
     if (error)
         return fail(error);
+    if (unreadable)
+        return fail(unreadable);
     return true;
 }
 
@@ -222,16 +225,19 @@ bool RecordSet::readRowsByKey(const QVector<qint64> &keys, QVector<Row> *rows)
     if (!st.isValid() || !st.bind(params, &error))
         return fail(error);
     QHash<qint64, Row> found;
+    DbError unreadable;
     while (st.next(&error)) {
         Row row;
         row.key = st.raw(0).toLongLong();
         row.values.reserve(m_columns.size());
         for (int i = 1; i < st.columnCount(); ++i)
-            row.values << Database::fromStorage(st.raw(i), m_types.value(i - 1));
+            row.values << st.value(i, m_types.value(i - 1), &unreadable);
         found.insert(row.key, std::move(row));
     }
     if (error)
         return fail(error);
+    if (unreadable)
+        return fail(unreadable);
     // Keep the source's order; rows deleted meanwhile by another user are skipped.
     for (qint64 k : keys) {
         auto it = found.find(k);
@@ -497,16 +503,26 @@ bool RecordSet::convert(int column, const QVariant &input, QVariant *output)
     case LogicalType::Memo:
         *output = isMoney ? input.value<Money>().toPlainString() : input.toString();
         return true;
-    case LogicalType::Money:
-        *output = isMoney ? input : QVariant::fromValue(Money::fromDouble(input.toDouble()));
+    case LogicalType::Money: {
+        // Only an amount within range is stored; a product or sum that left
+        // it is refused like typed text that is no amount.
+        const auto m = isMoney ? Money::fromUnitsChecked(input.value<Money>().units()) : Money::fromDouble(input.toDouble());
+        if (!m)
+            return false;
+        *output = QVariant::fromValue(*m);
         return true;
+    }
     case LogicalType::Number:
         *output = isMoney ? input.value<Money>().toDouble() : input.toDouble();
         return true;
     case LogicalType::Counter:
-    case LogicalType::WholeNumber:
-        *output = qlonglong(Formatting::roundHalfEven(isMoney ? input.value<Money>().toDouble() : input.toDouble()));
+    case LogicalType::WholeNumber: {
+        const double n = Formatting::roundHalfEven(isMoney ? input.value<Money>().toDouble() : input.toDouble());
+        if (!(std::fabs(n) <= 9.0e15))
+            return false;
+        *output = qlonglong(n);
         return true;
+    }
     case LogicalType::Date:
         if (!input.toDate().isValid())
             return false;

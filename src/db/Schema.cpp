@@ -13,6 +13,7 @@ QString DbError::kindName(Kind k)
     case Locked: return QStringLiteral("locked");
     case DuplicateValue: return QStringLiteral("duplicate value");
     case InvalidData: return QStringLiteral("invalid data");
+    case UnreadableData: return QStringLiteral("unreadable data");
     case Failed: return QStringLiteral("failed");
     }
     return QString();

@@ -485,7 +485,10 @@ void FrmLEntry::recomputeCost()
     // counts as 0.  Edit mode stores this field as the entry's cost.
     const Money rate = Formatting::toMoneyOrZero(m_ui->txtEmpRate->text());
     const double hours = Formatting::toDoubleOrZero(m_ui->txtPJHrs->text());
-    m_ui->txtCost->setText(Formatting::currency(rate.times(hours)));
+    // A cost too large for an amount shows as the plain number it is, a text
+    // no amount reads as, so saving it is refused as invalid data.
+    const auto cost = rate.times(hours);
+    m_ui->txtCost->setText(cost ? Formatting::currency(*cost) : Formatting::generalNumber(rate.toDouble() * hours));
 }
 
 void FrmLEntry::ckbJPEClicked()
@@ -573,13 +576,18 @@ void FrmLEntry::addMaterial(bool fromMasterList)
         return;
     }
     const Money unit = moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
+    const auto subCost = unit.times(*number);
+    if (!subCost) {
+        showInvalidData();
+        return;
+    }
     QList<QPair<QString, QVariant>> values;
     values.append({QStringLiteral("Task_ID"), m_editMode ? QVariant(m_ui->txtJNum->text().toLongLong()) : QVariant(m_pendingKey)});
     values.append({QStringLiteral("Job_ID"), projectNumber()});
     values.append({QStringLiteral("MaterialCode"), source->value(fromMasterList ? QStringLiteral("Code") : QStringLiteral("MaterialCode"))});
     values.append({QStringLiteral("MaterialDesc"), box->currentText()});
     values.append({QStringLiteral("Number"), m_ui->txtMatNum->text()});
-    values.append({QStringLiteral("SubCost"), QVariant::fromValue(unit.times(*number))});
+    values.append({QStringLiteral("SubCost"), QVariant::fromValue(*subCost)});
     values.append({QStringLiteral("UnitCost"), QVariant::fromValue(unit)});
     values.append({QStringLiteral("DateUsed"), m_ui->DTTask->date()});
     bool ok = dtaLogMat->addNew();
@@ -667,6 +675,12 @@ bool FrmLEntry::addEntry(DbError *error)
     const QString hoursText = m_ui->txtPJHrs->text();
     const auto hours = Formatting::parseNumber(hoursText);
     const Money rate = Formatting::toMoneyOrZero(m_ui->txtEmpRate->text());
+    const auto cost = hours ? rate.times(*hours) : std::nullopt;
+    if (hours && !cost) {
+        *error = DbError(DbError::InvalidData, QStringLiteral("Est_JobCost cannot hold %1 hours at %2")
+                                                   .arg(hoursText, Formatting::currency(rate)));
+        return false;
+    }
 
     dtaJLog->setRecordSource(kAllEntries);
     dtaJLog->refresh();
@@ -677,8 +691,8 @@ bool FrmLEntry::addEntry(DbError *error)
         {QStringLiteral("Task"), m_ui->dbcTask->currentText()},
         {QStringLiteral("S_Date"), m_ui->DTTask->date()},
         {QStringLiteral("Hours"), hoursText}};
-    if (hours)
-        values.append({QStringLiteral("Est_JobCost"), QVariant::fromValue(rate.times(*hours))});
+    if (cost)
+        values.append({QStringLiteral("Est_JobCost"), QVariant::fromValue(*cost)});
     values.append({QStringLiteral("Notes"), m_ui->txtNote->text()});
     if (completed) {
         values.append({QStringLiteral("Job_Completed"), m_ui->DTTask->date()});

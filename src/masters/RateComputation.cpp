@@ -10,14 +10,18 @@ QString increasedPrice(const QString &costText, const QString &percentText)
     const Money cost = Formatting::toMoneyOrZero(costText);
     const int percent = Formatting::toInt16HalfEven(percentText);
     // cost x percent / 100 exactly, in ten-thousandths, rounded half to even.
-    const std::int64_t product = cost.units() * percent;
-    std::int64_t increase = product / 100;
-    const std::int64_t rest = product % 100;
+    // The cost is within the money range and the percentage a 16-bit number,
+    // so the price always fits 64 bits, though it may lie beyond the range.
+    const __int128 product = __int128(cost.units()) * percent;
+    __int128 increase = product / 100;
+    const __int128 rest = product % 100;
     if (rest * 2 > 100 || (rest * 2 == 100 && (increase % 2) != 0))
         ++increase;
     else if (rest * 2 < -100 || (rest * 2 == -100 && (increase % 2) != 0))
         --increase;
-    return Formatting::currency(cost + Money::fromUnits(increase));
+    // A price beyond the range is shown as it is; the screen's Save then
+    // refuses it as invalid data, like any amount that cannot be stored.
+    return Formatting::currency(Money::fromUnits(std::int64_t(cost.units() + increase)));
 }
 
 } // namespace RateComputation

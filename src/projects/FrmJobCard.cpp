@@ -354,7 +354,9 @@ void FrmJobCard::addTask()
     const auto step = Formatting::parseNumber(m_ui->txtEStep->text());
     const auto rate = Formatting::parseMoney(m_ui->txtERate->text());
     const auto hours = Formatting::parseNumber(m_ui->txtEHours->text());
-    if (!step || !rate || !hours) {
+    // The sub total, and the totals it joins, must be amounts the file can hold.
+    const auto subTotal = rate && hours ? rate->times(*hours) : std::nullopt;
+    if (!step || !subTotal || !cardTotalsCanTake(*subTotal, true)) {
         failWithInvalidData();
         return;
     }
@@ -366,7 +368,7 @@ void FrmJobCard::addTask()
         {QStringLiteral("Employee"), m_ui->dbcEEmp->currentText()},
         {QStringLiteral("Hour_Rate"), m_ui->txtERate->text()},
         {QStringLiteral("Hours"), m_ui->txtEHours->text()},
-        {QStringLiteral("Sub_Total"), QVariant::fromValue(Money::fromDouble(*hours * rate->toDouble()))},
+        {QStringLiteral("Sub_Total"), QVariant::fromValue(*subTotal)},
         {QStringLiteral("Task_Date"), m_ui->DTTask->date()},
         {QStringLiteral("Client"), m_ui->dbcClient->currentText()},
         {QStringLiteral("Project"), m_ui->txtJob->text()}};
@@ -462,6 +464,11 @@ void FrmJobCard::addMaterial()
         return;
     }
     const Money unit = moneyOrZero(dtaMat->value(QStringLiteral("Unit_Sale_Price")));
+    const auto subCost = unit.times(*number);
+    if (!subCost || !cardTotalsCanTake(*subCost, false)) {
+        failWithInvalidData();
+        return;
+    }
     const RecordSet::ColumnValues values = {
         {QStringLiteral("Job_ID"), cardKey()},
         {QStringLiteral("MaterialCode"), dtaMat->value(QStringLiteral("Code"))},
@@ -469,7 +476,7 @@ void FrmJobCard::addMaterial()
         {QStringLiteral("Supplier"), dtaMat->value(QStringLiteral("Supplier"))},
         {QStringLiteral("Location"), dtaMat->value(QStringLiteral("Location"))},
         {QStringLiteral("Number"), m_ui->txtMatNo->text()},
-        {QStringLiteral("SubCost"), QVariant::fromValue(unit.times(*number))},
+        {QStringLiteral("SubCost"), QVariant::fromValue(*subCost)},
         {QStringLiteral("UnitCost"), QVariant::fromValue(unit)}};
     dtaJobMat->refresh();
     if (!dtaJobMat->addRow(values)) {
@@ -521,8 +528,22 @@ void FrmJobCard::materialHeadingClicked(const QString &field)
 
 void FrmJobCard::totalsChanged()
 {
-    const Money total = Formatting::toMoneyOrZero(m_ui->txtLabTotal->text()) + Formatting::toMoneyOrZero(m_ui->txtMatTotal->text());
-    m_ui->txtJQuote->setText(Formatting::currency(total));
+    // Both totals are amounts within range, so their sum fits 64 bits; a sum
+    // beyond the range shows as it is and Save refuses it as invalid data.
+    const Money labour = Formatting::toMoneyOrZero(m_ui->txtLabTotal->text());
+    const Money materials = Formatting::toMoneyOrZero(m_ui->txtMatTotal->text());
+    m_ui->txtJQuote->setText(Formatting::currency(Money::fromUnits(labour.units() + materials.units())));
+}
+
+// Whether a new estimate row's amount keeps the card's totals amounts the
+// file can hold: the labour or materials total it joins, and the project
+// total.
+bool FrmJobCard::cardTotalsCanTake(Money amount, bool labour) const
+{
+    const Money labourTotal = Formatting::toMoneyOrZero(m_ui->txtLabTotal->text());
+    const Money materialsTotal = Formatting::toMoneyOrZero(m_ui->txtMatTotal->text());
+    const auto joined = (labour ? labourTotal : materialsTotal).plus(amount);
+    return joined && joined->plus(labour ? materialsTotal : labourTotal).has_value();
 }
 
 void FrmJobCard::chkCompClicked(bool ticked)

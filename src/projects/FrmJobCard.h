@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/RecordSet.h"
+#include "db/Money.h"
 
 #include <QWidget>
 #include <memory>
@@ -87,6 +88,7 @@ private:
     void rereadTaskSums();
     void rereadMaterialSum();
     void failWithInvalidData();
+    bool cardTotalsCanTake(Money amount, bool labour) const;
     bool saveNewProject(DbError *error);
     bool saveEditedProject(DbError *error);
     void discardProvisionalRows();

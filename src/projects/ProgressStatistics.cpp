@@ -57,13 +57,16 @@ ProgressTexts compute(const ProgressFigures &f)
     const Money quotedMaterials = Formatting::toMoneyOrZero(f.quotedMaterials);
     const Money doneMaterials = Formatting::toMoneyOrZero(f.doneMaterials);
 
+    // Each figure is an amount within range, so these sums and differences
+    // are exact in 64 bits, though they may lie beyond the range; they are
+    // only shown.
     const qint64 hoursDifference = doneHours - quotedHours;
-    const Money labourDifference = doneLabour - quotedLabour;
-    const Money materialsDifference = doneMaterials - quotedMaterials;
-    const Money totalDifference = labourDifference + materialsDifference;
+    const Money labourDifference = Money::fromUnits(doneLabour.units() - quotedLabour.units());
+    const Money materialsDifference = Money::fromUnits(doneMaterials.units() - quotedMaterials.units());
+    const Money totalDifference = Money::fromUnits(labourDifference.units() + materialsDifference.units());
 
     ProgressTexts t;
-    t.completedTotal = Formatting::currency(doneLabour + doneMaterials);
+    t.completedTotal = Formatting::currency(Money::fromUnits(doneLabour.units() + doneMaterials.units()));
     t.hoursDifference = QString::number(hoursDifference);
     t.labourDifference = Formatting::currency(labourDifference);
     t.materialsDifference = Formatting::currency(materialsDifference);

@@ -219,10 +219,16 @@ void sumBelow(const RowSet &set, int row, const QString &rowSet, const QString &
                 if (!v.isValid() || v.isNull())
                     continue;
                 *any = true;
-                if (v.metaType() == QMetaType::fromType<Money>())
-                    *money += v.value<Money>();
-                else
+                if (v.metaType() == QMetaType::fromType<Money>()) {
+                    // An amount that would take the exact sum out of range
+                    // is added to the approximate part instead.
+                    if (const auto sum = money->plus(v.value<Money>()))
+                        *money = *sum;
+                    else
+                        *number += v.value<Money>().toDouble();
+                } else {
                     *number += v.toDouble();
+                }
             }
         } else {
             for (int i = 0; i < child->rows.size(); ++i)
@@ -328,7 +334,13 @@ private:
         sumBelow(*f.set, f.row, c.rowSet, c.column, &money, &number, &isMoney, &any);
         if (!any)
             return QVariant();
-        return isMoney ? QVariant::fromValue(money + Money::fromDouble(number)) : QVariant(number);
+        if (!isMoney)
+            return QVariant(number);
+        // Exact whenever the total is an amount the program can hold;
+        // otherwise the nearest number, shown as such.
+        const auto rest = Money::fromDouble(number);
+        const auto total = rest ? money.plus(*rest) : std::nullopt;
+        return total ? QVariant::fromValue(*total) : QVariant(money.toDouble() + number);
     }
 
     // The layout's controls outlive the builder: their fonts' measurers are

@@ -96,17 +96,17 @@ bool readStatement(Statement &st, RowSet *set, bool withColumns, DbError *error)
         }
     }
     const int n = int(set->columns.size());
-    DbError stepError;
+    DbError stepError, unreadable;
     while (st.next(&stepError)) {
         Row row;
         row.values.resize(n);
         for (int i = 0; i < n; ++i)
-            row.values[i] = Database::fromStorage(st.raw(i), set->types[i]);
+            row.values[i] = st.value(i, set->types[i], &unreadable);
         set->rows.append(std::move(row));
     }
-    if (stepError) {
+    if (stepError || unreadable) {
         if (error)
-            *error = stepError;
+            *error = stepError ? stepError : unreadable;
         return false;
     }
     return true;
@@ -231,16 +231,22 @@ QVariant aggregateOver(const RowSet *set, const Aggregate &a)
     QVariant result;
     Money moneySum;
     double sum = 0;
+    bool beyondMoney = false;
     bool any = false;
     for (const Row &r : set->rows) {
         const QVariant v = r.values.value(c);
         if (!v.isValid() || v.isNull())
             continue;
         if (a.function == Aggregate::Sum) {
-            if (money)
-                moneySum += v.value<Money>();
-            else
-                sum += v.toDouble();
+            // Amounts are summed exactly while the total stays in range, and
+            // the rest approximately, so a total too large still shows.
+            std::optional<Money> exact;
+            if (money && (exact = moneySum.plus(v.value<Money>()))) {
+                moneySum = *exact;
+            } else {
+                beyondMoney = money;
+                sum += money ? v.value<Money>().toDouble() : v.toDouble();
+            }
         } else if (!any || (a.function == Aggregate::Min ? compareValues(v, result) < 0 : compareValues(v, result) > 0)) {
             result = v;
         }
@@ -249,7 +255,7 @@ QVariant aggregateOver(const RowSet *set, const Aggregate &a)
     if (!any)
         return QVariant();
     if (a.function == Aggregate::Sum)
-        return money ? QVariant::fromValue(moneySum) : QVariant(sum);
+        return money && !beyondMoney ? QVariant::fromValue(moneySum) : QVariant(money ? moneySum.toDouble() + sum : sum);
     return result;
 }
 
