@@ -20,10 +20,12 @@ namespace Formatting {
 QLocale regionalLocale();
 
 // ---- display ---------------------------------------------------------------
-QString currency(Money amount);                 // "$27.50" in the regional currency format
-QString shortDate(const QDate &date);           // regional short date; "" for a null date
+// Every text shown here reads back through the parse functions below as the
+// value shown.
+QString currency(Money amount);                 // "$27.50" in the regional currency format, exact to the cent
+QString shortDate(const QDate &date);           // regional short date with a four-digit year; "" for a null date
 QString yesNo(bool value);                      // "Yes" / "No"
-QString generalNumber(double value);            // "7.5", "12", "0.25" (regional decimal point)
+QString generalNumber(double value);            // "7.5", "12", "0.00001" (15 significant digits, never an exponent)
 // Plain text of a stored value as a bound text box shows it: money as a
 // regional currency amount, numbers as general numbers, dates short.
 QString displayText(const QVariant &value);
@@ -37,6 +39,8 @@ QString format(const QVariant &value, const QString &picture);
 // Each returns nullopt when the text cannot be read as that type.  Empty or
 // blank text is not a value and also returns nullopt; callers decide whether
 // "empty" means NULL or an error.
+// Group separators count only where the locale puts them ("1,234.50", not
+// "1,5" or ",,,5").  Money beyond the range Money holds is not an amount.
 std::optional<Money> parseMoney(const QString &text);
 std::optional<double> parseNumber(const QString &text);
 std::optional<QDate> parseDate(const QString &text);
