@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Emp_SRate FROM Employee")).toLongLong(), 850000LL);
     }
 
-    void refusedAddClosesAndStoresNothing_data()
+    void refusedAddKeepsTheEntryAndStoresNothing_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("percent");
@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("name in other case") << "ANN" << "10" << " Duplicate Name" << "Duplicate Name used, please enter a unique name.";
         QTest::newRow("letters as percent") << "Bob" << "ten" << " Invalid Data" << "Incorrect data type entered in a field, please correct.";
     }
-    void refusedAddClosesAndStoresNothing()
+    void refusedAddKeepsTheEntryAndStoresNothing()
     {
         QFETCH(QString, name);
         QFETCH(QString, percent);
@@ -209,7 +209,12 @@ private slots:
         QCOMPARE(user->last().text, text);
         QCOMPARE(user->last().icon, Message::Icon::Information);
         QCOMPARE(rows(), 1);
-        QTRY_VERIFY(screen.isNull());
+        // The screen stays with the typed entry, for correction.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen);
+        QCOMPARE(ui()->txtEmp->text(), name);
+        QCOMPARE(ui()->txtIncr->text(), percent);
+        QCOMPARE(ui()->cmbType->currentText(), QStringLiteral("Employee"));
     }
 
     void editThenSaveChangesTheRow()

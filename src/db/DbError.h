@@ -15,11 +15,13 @@ struct DbError
         Locked,          // another program holds a lock that did not clear in time
         DuplicateValue,  // a unique value (Emp_Name) would be duplicated
         InvalidData,     // a typed value that cannot be converted to its column's type
+        ChangedByAnotherUser,  // the row was changed by another user since it was read; nothing stored
         Failed           // anything else the engine refused
     };
 
     Kind kind = None;
     QString detail;  // engine text, for logs and "other failure" messages; never holds the password
+    QString column;  // InvalidData: the column whose value was refused (the screen focuses its field)
 
     DbError() = default;
     DbError(Kind k, QString d = QString()) : kind(k), detail(std::move(d)) {}

@@ -12,6 +12,7 @@ QString DbError::kindName(Kind k)
     case Locked: return QStringLiteral("locked");
     case DuplicateValue: return QStringLiteral("duplicate value");
     case InvalidData: return QStringLiteral("invalid data");
+    case ChangedByAnotherUser: return QStringLiteral("changed by another user");
     case Failed: return QStringLiteral("failed");
     }
     return QString();
