@@ -186,6 +186,22 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Emp_SRate FROM Employee")).toLongLong(), 850000LL);
     }
 
+    // A contractor's cost rate and percentage are hidden: cleared before the
+    // switch, they are stored as 0 rather than refused.
+    void contractorWithClearedHiddenFieldsStoresZeros()
+    {
+        chooseType(QStringLiteral("Employee"));
+        type(ui()->txtCRate, QString());
+        type(ui()->txtIncr, QString());
+        chooseType(QStringLiteral("Contractor"));
+        type(ui()->txtEmp, QStringLiteral("Sparks Electrical"));
+        type(ui()->txtSRate, QStringLiteral("85"));
+        QTest::mouseClick(ui()->cmdEAdd, Qt::LeftButton);
+        QVERIFY(user->shown.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT Emp_CRate || '|' || Emp_Incr || '|' || Emp_SRate FROM Employee")).toString(),
+                 QStringLiteral("0|0.0|850000"));
+    }
+
     void refusedAddKeepsTheEntryAndStoresNothing_data()
     {
         QTest::addColumn<QString>("name");
