@@ -5,10 +5,14 @@
 #include "db/Settings.h"
 #include "projects/FrmJobCard.h"
 #include "projects/ProvisionalKey.h"
+#include "app/Refusals.h"
+#include "db/RecordSet.h"
 #include "ui_FrmJobCard.h"
 
 #include <QHeaderView>
+#include <QThread>
 #include <QtTest>
+#include <sqlcipher/sqlite3.h>
 
 // The project card on a real master file: estimate, save, edit, complete.
 class TestJobCard : public QObject
@@ -66,6 +70,22 @@ class TestJobCard : public QObject
         QTest::mouseClick(card->ui()->cmdJAdd, Qt::LeftButton);
         return scalar(QStringLiteral("SELECT max(Job_ID) FROM Job")).toLongLong();
     }
+
+    // Counts the waits for another user's lock on a card's connection; each
+    // wait gives up after a few short tries, as a busy timeout would.
+    struct LockWaits {
+        int count = 0;
+        static int wait(void *self, int attempt)
+        {
+            if (attempt == 0)
+                ++static_cast<LockWaits *>(self)->count;
+            if (attempt >= 3)
+                return 0;
+            QThread::msleep(5);
+            return 1;
+        }
+        void watch(FrmJobCard *card) { sqlite3_busy_handler(card->findChild<RecordSet *>()->database()->handle(), &LockWaits::wait, this); }
+    };
 
 private slots:
     void init()
@@ -304,7 +324,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), 2);
     }
 
-    void lettersAsHoursCloseTheCardStoringNothing()
+    void lettersAsHoursKeepTheCardAndItsRows()
     {
         FrmJobCard *card = newCard();
         fillHeader(card);
@@ -312,9 +332,166 @@ private slots:
         addTask(card, QStringLiteral("2"), QStringLiteral("Ann"), QStringLiteral("seven"));
         QCOMPARE(user->last().title, QStringLiteral(" Invalid Data"));
         QCOMPARE(user->last().text, QStringLiteral("Incorrect data type entered in a field, please correct."));
-        QTRY_VERIFY(cards.last().isNull());
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(cards.last());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), 1);
+        QCOMPARE(card->ui()->dbgTasks->model()->rowCount(), 1);
+        QCOMPARE(card->ui()->txtEHours->text(), QStringLiteral("seven"));
+        // Corrected, the task is added and the project saves with both.
+        card->ui()->txtEHours->setText(QStringLiteral("7"));
+        QTest::mouseClick(card->ui()->cmdTAdd, Qt::LeftButton);
+        const qint64 id = saveNew(card);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job")), 1);
+    }
+
+    // Another workstation holds the write lock through a press: the card
+    // says so once, after one wait, keeps every row and what was typed, and
+    // the press works once the lock is gone.
+    void lockKeepsTheCardAndItsRows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("task Add") << "task" << " Unable to Add";
+        QTest::newRow("material Add") << "material" << " Unable to Add";
+        QTest::newRow("Save") << "save" << " Unable to Save";
+    }
+    void lockKeepsTheCardAndItsRows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        FrmJobCard *card = newCard();
+        auto *ui = card->ui();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("2"));
+        const qint64 provisional = card->cardKey();
+        LockWaits waits;
+        waits.watch(card);
+        auto press = [&] {
+            if (action == QLatin1String("task"))
+                addTask(card, QStringLiteral("2"), QStringLiteral("Bob"), QStringLiteral("3"));
+            else if (action == QLatin1String("material"))
+                addMaterial(card, QStringLiteral("Pipe"), QStringLiteral("2"));
+            else
+                QTest::mouseClick(ui->cmdJAdd, Qt::LeftButton);
+        };
+
+        QVERIFY(db->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        press();
+        QVERIFY(db->exec(QStringLiteral("ROLLBACK")));
+        QCOMPARE(waits.count, 1);
+        QCOMPARE(user->last().title, title);
+        QCOMPARE(user->last().text, Refusals::lockedText());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(cards.last());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {provisional}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job")), 0);
+        QCOMPARE(ui->dbgTasks->model()->rowCount(), 1);
+        QCOMPARE(ui->txtJob->text(), QStringLiteral("Kitchen"));
+
+        // Pressed again without the lock, it works.
+        if (action == QLatin1String("save")) {
+            QTest::mouseClick(ui->cmdJAdd, Qt::LeftButton);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = (SELECT Job_ID FROM Job)")), 1);
+            QTRY_VERIFY(cards.last().isNull());
+        } else {
+            QVERIFY(ui->cmdTAdd->isEnabled() || ui->cmdAdd->isEnabled());
+            QTest::mouseClick(action == QLatin1String("task") ? ui->cmdTAdd : ui->cmdAdd, Qt::LeftButton);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {provisional}
+                           ) + count(QStringLiteral("SELECT count(*) FROM Job_Materials WHERE Job_ID = ?"), {provisional}), 2);
+        }
+    }
+
+    // A card closed while another workstation holds the lock waits once and
+    // leaves its rows to the clean-up of old provisional rows.
+    void closingUnderALockWaitsOnce()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("2"));
+        LockWaits waits;
+        waits.watch(card);
+        QVERIFY(db->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::mouseClick(card->ui()->cmdJLCls, Qt::LeftButton);
+        QTRY_VERIFY(cards.last().isNull());
+        QVERIFY(db->exec(QStringLiteral("ROLLBACK")));
+        QCOMPARE(waits.count, 1);
+    }
+
+    // Task entry on another workstation completes the project while it is
+    // open on a card for editing: saving the card keeps the completion.
+    void editSaveKeepsACompletionStoredElsewhere()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        const qint64 id = saveNew(card);
+        FrmJobCard *edit = newCard();
+        QVERIFY(edit->setUpForEdit(id));
+        QVERIFY(!edit->ui()->chkComp->isChecked());
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1 WHERE Job_ID = ?"), {id}));
+        edit->ui()->dbcProLead->setEditText(QStringLiteral("Bob"));
+        QTest::mouseClick(edit->ui()->cmdSave, Qt::LeftButton);
+        QTRY_VERIFY(cards.last().isNull());
+        QCOMPARE(scalar(QStringLiteral("SELECT Job_Complete || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
+    }
+
+    // A field of the project changed elsewhere since the card read it: the
+    // card says so, keeps the typed value and stores it at the next Save.
+    void editSaveOfAFieldChangedElsewhereIsRefused()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        const qint64 id = saveNew(card);
+        FrmJobCard *edit = newCard();
+        QVERIFY(edit->setUpForEdit(id));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Invoice_Notes = 'theirs' WHERE Job_ID = ?"), {id}));
+        edit->ui()->txtInvNote->setPlainText(QStringLiteral("mine"));
+        QTest::mouseClick(edit->ui()->cmdSave, Qt::LeftButton);
+        QCOMPARE(user->last().title, QStringLiteral(" Unable to Save"));
+        QCOMPARE(user->last().text, Refusals::changedByAnotherUserText());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(cards.last());
+        QCOMPARE(edit->ui()->txtInvNote->toPlainText(), QStringLiteral("mine"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Invoice_Notes FROM Job")).toString(), QStringLiteral("theirs"));
+        QTest::mouseClick(edit->ui()->cmdSave, Qt::LeftButton);
+        QTRY_VERIFY(cards.last().isNull());
+        QCOMPARE(scalar(QStringLiteral("SELECT Invoice_Notes FROM Job")).toString(), QStringLiteral("mine"));
+    }
+
+    // Opening another project on a new card that holds unsaved estimate rows
+    // asks first; No keeps the card and its rows.
+    void openingAnotherProjectAsksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void openingAnotherProjectAsksFirst()
+    {
+        QFETCH(bool, yes);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Job_Code, Client, Job_Lead) "
+                                        "VALUES (7, 7, 'Garage', 'G-1', 'Acme', 'Ann')")));
+        FrmJobCard *fresh = newCard();
+        QVERIFY(fresh->setUpForEdit(7));  // nothing to lose: no question
+        QVERIFY(user->shown.isEmpty());
+
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("2"));
+        const qint64 provisional = card->cardKey();
+        user->answers = {yes ? Message::Answer::Yes : Message::Answer::No};
+        QCOMPARE(card->setUpForEdit(7), yes);
+        QCOMPARE(user->last().title, QStringLiteral("Unsaved Project Card"));
+        QCOMPARE(user->last().text, FrmJobCard::unsavedRowsQuestion());
+        QCOMPARE(user->last().buttons, Message::Buttons::YesNo);
+        QCOMPARE(user->last().icon, Message::Icon::Question);
+        QCOMPARE(card->isEditMode(), yes);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {provisional}), yes ? 0 : 1);
+        if (!yes) {
+            QCOMPARE(card->ui()->txtJob->text(), QStringLiteral("Kitchen"));
+            QCOMPARE(card->ui()->dbgTasks->model()->rowCount(), 1);
+        }
     }
 
     void editModeShowsTheStoredProject()

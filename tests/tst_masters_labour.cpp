@@ -186,7 +186,23 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Emp_SRate FROM Employee")).toLongLong(), 850000LL);
     }
 
-    void refusedAddClosesAndStoresNothing_data()
+    // A contractor's cost rate and percentage are hidden: cleared before the
+    // switch, they are stored as 0 rather than refused.
+    void contractorWithClearedHiddenFieldsStoresZeros()
+    {
+        chooseType(QStringLiteral("Employee"));
+        type(ui()->txtCRate, QString());
+        type(ui()->txtIncr, QString());
+        chooseType(QStringLiteral("Contractor"));
+        type(ui()->txtEmp, QStringLiteral("Sparks Electrical"));
+        type(ui()->txtSRate, QStringLiteral("85"));
+        QTest::mouseClick(ui()->cmdEAdd, Qt::LeftButton);
+        QVERIFY(user->shown.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT Emp_CRate || '|' || Emp_Incr || '|' || Emp_SRate FROM Employee")).toString(),
+                 QStringLiteral("0|0.0|850000"));
+    }
+
+    void refusedAddKeepsTheEntryAndStoresNothing_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("percent");
@@ -196,7 +212,7 @@ private slots:
         QTest::newRow("name in other case") << "ANN" << "10" << " Duplicate Name" << "Duplicate Name used, please enter a unique name.";
         QTest::newRow("letters as percent") << "Bob" << "ten" << " Invalid Data" << "Incorrect data type entered in a field, please correct.";
     }
-    void refusedAddClosesAndStoresNothing()
+    void refusedAddKeepsTheEntryAndStoresNothing()
     {
         QFETCH(QString, name);
         QFETCH(QString, percent);
@@ -209,7 +225,12 @@ private slots:
         QCOMPARE(user->last().text, text);
         QCOMPARE(user->last().icon, Message::Icon::Information);
         QCOMPARE(rows(), 1);
-        QTRY_VERIFY(screen.isNull());
+        // The screen stays with the typed entry, for correction.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen);
+        QCOMPARE(ui()->txtEmp->text(), name);
+        QCOMPARE(ui()->txtIncr->text(), percent);
+        QCOMPARE(ui()->cmbType->currentText(), QStringLiteral("Employee"));
     }
 
     void editThenSaveChangesTheRow()

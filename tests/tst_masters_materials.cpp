@@ -140,7 +140,11 @@ private slots:
         QTest::mouseClick(ui()->cmdAdd, Qt::LeftButton);
         QCOMPARE(user->last().title, QStringLiteral(" Invalid Data"));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Materials")).toInt(), 0);
-        QTRY_VERIFY(screen.isNull());
+        // The screen stays with the typed entry, for correction.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen);
+        QCOMPARE(ui()->txtMatPercent->text(), QStringLiteral("abc"));
+        QCOMPARE(ui()->txtMat->text(), QStringLiteral("Cable"));
     }
 
     void suppliersOfferedOnceInReverseOrder()
@@ -170,6 +174,44 @@ private slots:
         QVERIFY(ui()->dbgMat->isEnabled());
         QVERIFY(!ui()->cmdAdd->isHidden());
         QCOMPARE(ui()->txtMat->text(), QString());
+    }
+
+    // Two workstations edit one material at once: different fields both
+    // stay; the same field changed by the other first is refused with the
+    // typed value kept, and saved when Save is pressed again.
+    void twoWorkstationsEditingOneMaterial()
+    {
+        addMaterial(QStringLiteral("1"), QStringLiteral("Cable"), QStringLiteral("Bolts Co"));
+        QVERIFY(reopen());
+        QPointer<FrmMat> other = FrmMat::create();
+        QVERIFY(other);
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        for (FrmMat *s : {screen.data(), other.data()})
+            QTest::mouseClick(s->ui()->cmdEdit, Qt::LeftButton);
+
+        type(ui()->txtLoc, QStringLiteral("Bin 4"));
+        other->ui()->dbcSupplier->setEditText(QStringLiteral("Acme Supply"));
+        QTest::mouseClick(ui()->cmdSave, Qt::LeftButton);
+        QTest::mouseClick(other->ui()->cmdSave, Qt::LeftButton);
+        QCOMPARE(scalar(QStringLiteral("SELECT Location || '|' || Supplier FROM Materials")).toString(), QStringLiteral("Bin 4|Acme Supply"));
+        QVERIFY(user->shown.isEmpty());
+
+        // Both edit the location now; the second Save finds it changed.
+        for (FrmMat *s : {screen.data(), other.data()})
+            QTest::mouseClick(s->ui()->cmdEdit, Qt::LeftButton);
+        type(ui()->txtLoc, QStringLiteral("Shelf 1"));
+        type(other->ui()->txtLoc, QStringLiteral("Shelf 2"));
+        QTest::mouseClick(ui()->cmdSave, Qt::LeftButton);
+        QTest::mouseClick(other->ui()->cmdSave, Qt::LeftButton);
+        QCOMPARE(user->last().title, QStringLiteral(" Unable to Save"));
+        QVERIFY(user->last().text.contains(QStringLiteral("Another user has changed this record")));
+        QCOMPARE(scalar(QStringLiteral("SELECT Location FROM Materials")).toString(), QStringLiteral("Shelf 1"));
+        QVERIFY(other->isEditing());
+        QCOMPARE(other->ui()->txtLoc->text(), QStringLiteral("Shelf 2"));
+        QTest::mouseClick(other->ui()->cmdSave, Qt::LeftButton);
+        QCOMPARE(scalar(QStringLiteral("SELECT Location || '|' || Supplier FROM Materials")).toString(), QStringLiteral("Shelf 2|Acme Supply"));
+        QVERIFY(!other->isEditing());
+        delete other;
     }
 
     void deleteAnsweredNoKeepsTheRow()

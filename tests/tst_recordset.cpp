@@ -169,6 +169,157 @@ private slots:
         QCOMPARE(count(QStringLiteral("Employee")), 2);
     }
 
+    // Two workstations save one material as the screens do, every field from
+    // its box, each having changed a different field: both changes stay.
+    void twoUsersChangingDifferentColumnsKeepBoth()
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Sale_Price, Supplier, Location) "
+                                        "VALUES ('P1', 'Pipe', 125000, 'Plumb Co', 'Rack')")));
+        DbError error;
+        auto other = Database::open(db->path(), Settings::databasePassword(), &error);
+        QVERIFY(other);
+        RecordSet mine, theirs;
+        mine.setDatabase(db);
+        theirs.setDatabase(other);
+        for (RecordSet *rs : {&mine, &theirs}) {
+            rs->setRecordSource(QStringLiteral("SELECT * FROM Materials ORDER BY Material"));
+            QVERIFY(rs->refresh());
+        }
+        auto saveEveryField = [](RecordSet &rs, const QString &supplier, const QString &location) {
+            return rs.edit()
+                && rs.setColumns({{QStringLiteral("Code"), QStringLiteral("P1")}, {QStringLiteral("Material"), QStringLiteral("Pipe")},
+                                  {QStringLiteral("Unit_Sale_Price"), QStringLiteral("$12.50")},
+                                  {QStringLiteral("Supplier"), supplier}, {QStringLiteral("Location"), location}})
+                && rs.update();
+        };
+        QVERIFY(saveEveryField(mine, QStringLiteral("Plumb Co"), QStringLiteral("Bin 4")));
+        QVERIFY(saveEveryField(theirs, QStringLiteral("Acme Supply"), QStringLiteral("Rack")));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Supplier || '|' || Location FROM Materials")).toString(),
+                 QStringLiteral("Acme Supply|Bin 4"));
+        QCOMPARE(theirs.value(QStringLiteral("Location")).toString(), QStringLiteral("Bin 4"));
+    }
+
+    // A column changed by another user since the row was read is not
+    // overwritten: nothing is stored, the row is read again, the typed value
+    // stays in its control and the next update stores it.
+    void changeByAnotherUserIsRefusedAndTheRowReadAgain()
+    {
+        DbError error;
+        auto other = Database::open(db->path(), Settings::databasePassword(), &error);
+        QVERIFY(other);
+        RecordSet mine, theirs;
+        mine.setDatabase(db);
+        theirs.setDatabase(other);
+        for (RecordSet *rs : {&mine, &theirs}) {
+            rs->setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+            QVERIFY(rs->refresh());
+        }
+        QLineEdit contact, name;
+        theirs.bindControl(&contact, QStringLiteral("Contact"));
+        theirs.bindControl(&name, QStringLiteral("Emp_Name"));
+        QVERIFY(mine.edit());
+        QVERIFY(mine.setColumn(QStringLiteral("Contact"), QStringLiteral("0400 111 111")));
+        QVERIFY(mine.setColumn(QStringLiteral("Emp_Name"), QStringLiteral("Anne")));
+        QVERIFY(mine.update());
+
+        contact.setText(QStringLiteral("0400 222 222"));
+        QVERIFY(!theirs.update());
+        QCOMPARE(theirs.lastError().kind, DbError::ChangedByAnotherUser);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Anne'")).toString(), QStringLiteral("0400 111 111"));
+        QCOMPARE(theirs.editMode(), RecordSet::EditMode::None);
+        QCOMPARE(theirs.value(QStringLiteral("Contact")).toString(), QStringLiteral("0400 111 111"));
+        QCOMPARE(contact.text(), QStringLiteral("0400 222 222"));  // typed, kept
+        QCOMPARE(name.text(), QStringLiteral("Anne"));             // not typed, shows the other user's change
+
+        QVERIFY(theirs.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Anne'")).toString(), QStringLiteral("0400 222 222"));
+    }
+
+    // A value set to what was read is no change and writes nothing, so it
+    // never undoes another user's change of that column.
+    void unchangedValuesAreNotWritten()
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Lead, Job_Complete) VALUES ('P', 'Ann', 0)")));
+        DbError error;
+        auto other = Database::open(db->path(), Settings::databasePassword(), &error);
+        RecordSet card;
+        card.setDatabase(other);
+        card.setRecordSource(QStringLiteral("SELECT * FROM Job WHERE Job_Desc = ?"), {QStringLiteral("P")});
+        QVERIFY(card.refresh());
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1")));
+        QVERIFY(card.edit());
+        QVERIFY(card.setColumn(QStringLiteral("Job_Complete"), false));
+        QVERIFY(card.setColumn(QStringLiteral("Job_Lead"), QStringLiteral("Bob")));
+        QVERIFY(card.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Job_Complete || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
+        QCOMPARE(card.value(QStringLiteral("Job_Complete")).toBool(), true);
+    }
+
+    // Clearing a number is refused like letters, on a new row and on an
+    // edited one; a number that was empty may stay empty.
+    void emptyNumberIsInvalidData_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("money of a new row") << true << "Emp_SRate" << false;
+        QTest::newRow("number of a new row") << true << "Emp_Incr" << false;
+        QTest::newRow("money cleared") << false << "Emp_SRate" << false;
+        QTest::newRow("blank number cleared") << false << "Emp_CRate" << false;
+        QTest::newRow("empty number left empty") << false << "Emp_Incr" << true;
+    }
+    void emptyNumberIsInvalidData()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, column);
+        QFETCH(bool, accepted);
+        QVERIFY(db->exec(QStringLiteral("UPDATE Employee SET Emp_CRate = 10000, Emp_Incr = NULL")));
+        const QString before = db->scalar(QStringLiteral("SELECT group_concat(ifnull(Emp_CRate, '-') || ifnull(Emp_Incr, '-') || Emp_SRate) FROM Employee")).toString();
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QVERIFY(adding ? rs.addNew() : rs.edit());
+        if (adding)
+            QVERIFY(rs.setColumn(QStringLiteral("Emp_Name"), QStringLiteral("Dora")));
+        QCOMPARE(rs.setColumn(column, column == QLatin1String("Emp_CRate") ? QStringLiteral("  ") : QString()), accepted);
+        if (!accepted) {
+            QCOMPARE(rs.lastError().kind, DbError::InvalidData);
+            QCOMPARE(rs.lastError().column, column);
+            QVERIFY(!rs.update());
+        } else {
+            QVERIFY(rs.update());
+        }
+        QCOMPARE(count(QStringLiteral("Employee")), 3);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(ifnull(Emp_CRate, '-') || ifnull(Emp_Incr, '-') || Emp_SRate) FROM Employee")).toString(), before);
+    }
+
+    // Another user's write lock held longer than the wait: the write is
+    // reported as a lock, nothing is stored, and it can be made again.
+    void writeUnderAnotherUsersLockIsLocked()
+    {
+        DbError error;
+        Database::Options quick;
+        quick.busyTimeoutMs = 50;
+        auto waiting = Database::open(db->path(), Settings::databasePassword(), &error, quick);
+        QVERIFY(waiting);
+        RecordSet rs;
+        rs.setDatabase(waiting);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QLineEdit contact;
+        rs.bindControl(&contact, QStringLiteral("Contact"));
+        contact.setText(QStringLiteral("typed"));
+        QVERIFY(db->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.lastError().kind, DbError::Locked);
+        QVERIFY(db->exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Ann'")).isNull());
+        QCOMPARE(contact.text(), QStringLiteral("typed"));
+        QVERIFY(rs.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Ann'")).toString(), QStringLiteral("typed"));
+    }
+
     void deleteCurrentAndExecute()
     {
         RecordSet rs;

@@ -483,7 +483,7 @@ private slots:
                  QStringLiteral("open elsewhere,legacy,attached"));
     }
 
-    void lettersAsHoursCloseTheScreenStoringNothing()
+    void lettersAsHoursKeepTheEntryStoringNothing()
     {
         FrmLEntry *screen = openScreen();
         auto *ui = screen->ui();
@@ -493,10 +493,18 @@ private slots:
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QCOMPARE(user->last().text, QStringLiteral("Incorrect data type entered in a field, please correct."));
         QCOMPARE(user->last().title, QStringLiteral(" Invalid Data"));
-        QTRY_VERIFY(screens.first().isNull());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), 0);
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 0);
         QCOMPARE(count(QStringLiteral("SELECT Task_Completed FROM Job_Task WHERE Task_ID = 10")), 0);
+        // The entry stays on screen; corrected, it is added.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screens.first());
+        QCOMPARE(ui->dbcPJob->currentText(), QStringLiteral("Kitchen"));
+        QCOMPARE(ui->txtPJHrs->text(), QStringLiteral("abc"));
+        ui->txtPJHrs->setText(QStringLiteral("2"));
+        QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT Task_Completed FROM Job_Task WHERE Task_ID = 10")), 1);
     }
 
     void labourerWithoutChargeRateIsRefused()
@@ -654,7 +662,7 @@ private slots:
                  storedComplete ? QVariant() : QVariant(QStringLiteral("2026-03-02")));
     }
 
-    void editModeLettersAsHoursSaveNothing()
+    void editModeLettersAsHoursSaveNothingAndKeepTheEdit()
     {
         const qint64 id = insertEntry(false);
         FrmLEntry *screen = openScreen();
@@ -664,9 +672,19 @@ private slots:
         ui->txtPJHrs->setText(QStringLiteral("two"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QCOMPARE(user->last().title, QStringLiteral(" Invalid Data"));
-        QTRY_VERIFY(screens.first().isNull());
         QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Job_Complete FROM Job_Log")).toString(), QStringLiteral("2.5|0"));
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 0);
+        // Still correcting the entry, with what was typed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screens.first());
+        QVERIFY(screen->isEditMode());
+        QCOMPARE(ui->txtPJHrs->text(), QStringLiteral("two"));
+        QVERIFY(ui->ckbJPE->isChecked());
+        ui->txtPJHrs->setText(QStringLiteral("3"));
+        QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
+        QTRY_VERIFY(screens.first().isNull());
+        QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Job_Complete FROM Job_Log")).toString(), QStringLiteral("3.0|1"));
+        QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 1);
     }
 
     void editModeCloseDiscardsChanges()

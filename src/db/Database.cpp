@@ -3,6 +3,7 @@
 #include "db/Money.h"
 
 #include <QDate>
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -67,6 +68,20 @@ bool hasMasterSchema(Database &db, DbError *error)
 }
 
 } // namespace
+
+namespace {
+std::atomic<int> g_defaultBusyTimeoutMs{5000};
+}
+
+int Database::defaultBusyTimeoutMs()
+{
+    return g_defaultBusyTimeoutMs.load();
+}
+
+void Database::setDefaultBusyTimeoutMs(int ms)
+{
+    g_defaultBusyTimeoutMs.store(ms);
+}
 
 Database::Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
 

@@ -23,8 +23,14 @@ class Database
 {
 public:
     struct Options {
-        int busyTimeoutMs = 5000;  // how long to wait for another user's lock
+        // How long one statement waits for another user's lock before the
+        // write is reported as Locked.
+        int busyTimeoutMs = Database::defaultBusyTimeoutMs();
     };
+    // The wait every connection opened without options uses (5 s); tests
+    // shorten it so that a held lock is reported quickly.
+    static int defaultBusyTimeoutMs();
+    static void setDefaultBusyTimeoutMs(int ms);
 
     ~Database();
     Database(const Database &) = delete;

@@ -17,11 +17,13 @@ struct DbError
         DuplicateValue,  // a unique value (Emp_Name) would be duplicated
         InvalidData,     // a typed value that cannot be converted to its column's type
         UnreadableData,  // a stored value of the wrong kind or out of range (written by another program)
+        ChangedByAnotherUser,  // the row was changed by another user since it was read; nothing stored
         Failed           // anything else the engine refused
     };
 
     Kind kind = None;
     QString detail;  // engine text, for logs and "other failure" messages; never holds the password
+    QString column;  // InvalidData: the column whose value was refused (the screen focuses its field)
 
     DbError() = default;
     DbError(Kind k, QString d = QString()) : kind(k), detail(std::move(d)) {}

@@ -36,6 +36,38 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
+bool isBlankText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty();
+}
+
+bool isNumeric(std::optional<LogicalType> type)
+{
+    return type == LogicalType::Money || type == LogicalType::Number || type == LogicalType::WholeNumber
+        || type == LogicalType::Counter;
+}
+
+// Whether two program values would be stored alike (text compared exactly,
+// so that a change of letter case counts as a change).  An empty text and
+// no value look the same in a text box, so neither is a change of the other.
+bool storedAlike(const QVariant &a, const QVariant &b)
+{
+    const QVariant sa = Database::toStorage(a);
+    const QVariant sb = Database::toStorage(b);
+    auto empty = [](const QVariant &v) {
+        return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    if (empty(sa) || empty(sb))
+        return empty(sa) == empty(sb);
+    if (sa.typeId() == QMetaType::QString || sb.typeId() == QMetaType::QString)
+        return sa.typeId() == sb.typeId() && sa.toString() == sb.toString();
+    if (sa.typeId() == QMetaType::QByteArray || sb.typeId() == QMetaType::QByteArray)
+        return sa.toByteArray() == sb.toByteArray();
+    if (sa.typeId() == QMetaType::Double || sb.typeId() == QMetaType::Double)
+        return sa.toDouble() == sb.toDouble();
+    return sa.toLongLong() == sb.toLongLong();
+}
+
 } // namespace
 
 RecordSet::RecordSet(QObject *parent) : QObject(parent) {}
@@ -544,26 +576,41 @@ bool RecordSet::setColumn(const QString &column, const QVariant &value)
         return fail(DbError(DbError::Failed, QStringLiteral("no column %1 to set").arg(column)));
     if (m_types.value(c) == LogicalType::Counter)
         return fail(DbError(DbError::Failed, QStringLiteral("%1 is assigned by the database").arg(column)));
-    QVariant converted;
-    if (!convert(c, value, &converted)) {
-        // Give up the pending row so that nothing of it can be stored, but
-        // leave bound controls showing what was typed, for correction.  A
-        // new row's typed values must never be written into an existing row
-        // by a later save, so they no longer count as changes.
-        if (m_editMode == EditMode::Adding)
-            m_dirtyBindings.clear();
-        m_editMode = EditMode::None;
-        m_buffer.clear();
-        m_changedColumns.clear();
-        return fail(DbError(DbError::InvalidData,
-                            QStringLiteral("%1 cannot hold %2").arg(column, Schema::typeName(*m_types.value(c)))));
+    // An emptied number is refused like letters: clearing a price must not
+    // store "no price".  A number that was empty and is left empty is no
+    // change.
+    if (isBlankText(value) && isNumeric(m_types.value(c))) {
+        const bool leftEmpty = m_editMode == EditMode::Editing && hasCurrent() && m_rows[m_current].values.value(c).isNull();
+        if (!leftEmpty)
+            return refuseValue(c);
     }
+    QVariant converted;
+    if (!convert(c, value, &converted))
+        return refuseValue(c);
     m_buffer[c] = converted;
     m_changedColumns.insert(c);
     return clearError();
 }
 
-bool RecordSet::reloadRow(qint64 key, Row *row)
+bool RecordSet::refuseValue(int column)
+{
+    // Give up the pending row so that nothing of it can be stored, but leave
+    // bound controls showing what was typed, for correction.  A new row's
+    // typed values must never be written into an existing row by a later
+    // save, so they no longer count as changes; an edited row's do, and are
+    // written by the next update.
+    if (m_editMode == EditMode::Adding)
+        m_dirtyBindings.clear();
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    m_changedColumns.clear();
+    DbError error(DbError::InvalidData,
+                  QStringLiteral("%1 cannot hold %2").arg(m_columns.value(column), Schema::typeName(*m_types.value(column))));
+    error.column = m_originColumns.value(column);
+    return fail(error);
+}
+
+bool RecordSet::reloadRow(qint64 key, const QVector<QVariant> &base, Row *row)
 {
     DbError error;
     Statement st(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(m_baseTable)), &error);
@@ -572,7 +619,7 @@ bool RecordSet::reloadRow(qint64 key, Row *row)
     if (!st.next(&error))
         return error ? fail(error) : fail(DbError(DbError::Failed, QStringLiteral("the row is gone")));
     row->key = key;
-    row->values = m_buffer;
+    row->values = base;
     for (int c = 0; c < m_columns.size(); ++c) {
         const QString origin = m_originColumns.value(c);
         if (origin.isEmpty())
@@ -596,14 +643,14 @@ bool RecordSet::update()
     if (!m_db)
         return fail(DbError(DbError::FileNotFound));
 
-    QStringList names;
-    QVariantList params;
-    for (int c : std::as_const(m_changedColumns)) {
-        names << quoted(m_originColumns[c]);
-        params << m_buffer[c];
-    }
-    DbError error;
     if (m_editMode == EditMode::Adding) {
+        QStringList names;
+        QVariantList params;
+        for (int c : std::as_const(m_changedColumns)) {
+            names << quoted(m_originColumns[c]);
+            params << m_buffer[c];
+        }
+        DbError error;
         const QString sql = names.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_baseTable))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -613,7 +660,7 @@ bool RecordSet::update()
             return fail(error);
         m_lastInsertKey = m_db->lastInsertRowId();
         Row row;
-        if (!reloadRow(m_lastInsertKey, &row))
+        if (!reloadRow(m_lastInsertKey, m_buffer, &row))
             return false;
         m_editMode = EditMode::None;
         m_buffer.clear();
@@ -627,33 +674,91 @@ bool RecordSet::update()
             m_current = at;
             emit currentChanged(m_current);
         }
-    } else {
-        const int at = m_current;
-        const qint64 key = hasCurrent() ? m_rows[at].key : -1;
-        if (!names.isEmpty()) {
-            QStringList sets;
-            for (const QString &n : std::as_const(names))
-                sets << n + QStringLiteral(" = ?");
-            params << key;
-            if (!m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_baseTable), sets.join(QStringLiteral(", "))),
-                            params, &error))
-                return fail(error);
-        }
-        // Another user may have deleted the row meanwhile: then nothing was
-        // written, and saying so is better than pretending it was saved.
-        Row row;
-        if (!reloadRow(key, &row))
-            return fail(DbError(DbError::Failed, QStringLiteral("the row has been deleted by another user")));
-        m_editMode = EditMode::None;
-        m_buffer.clear();
-        m_changedColumns.clear();
-        if (at >= 0 && at < m_rows.size()) {
-            m_rows[at] = row;
-            emit rowChanged(at);
-        }
+    } else if (!writeEditedRow()) {
+        return false;
     }
     m_dirtyBindings.clear();
     fillBoundControls();
+    return clearError();
+}
+
+// Writes only the columns whose value differs from the row as it was read,
+// and only if none of them has been changed by another user meanwhile: the
+// UPDATE also compares each of those columns with the value read.  Two users
+// changing different columns of one row therefore both keep their change,
+// and a user who would overwrite another's change is told so instead.
+bool RecordSet::writeEditedRow()
+{
+    const int at = m_current;
+    if (at < 0 || at >= m_rows.size())
+        return fail(DbError(DbError::Failed, QStringLiteral("there is no current row")));
+    const Row &read = m_rows[at];
+    QStringList sets;
+    QStringList checks;
+    QVariantList newValues;
+    QVariantList readValues;
+    for (int c : std::as_const(m_changedColumns)) {
+        if (storedAlike(m_buffer[c], read.values.value(c)))
+            continue;
+        sets << quoted(m_originColumns[c]) + QStringLiteral(" = ?");
+        checks << quoted(m_originColumns[c]) + QStringLiteral(" IS ?");
+        newValues << m_buffer[c];
+        readValues << read.values.value(c);
+    }
+    if (!sets.isEmpty()) {
+        DbError error;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
+                                .arg(quoted(m_baseTable), sets.join(QStringLiteral(", ")), checks.join(QStringLiteral(" AND ")));
+        if (!m_db->exec(sql, newValues + QVariantList{read.key} + readValues, &error))
+            return giveUpEdit(error);
+    }
+    const bool written = sets.isEmpty() || m_db->changes() > 0;
+    // Another user may have deleted the row meanwhile: then nothing was
+    // written, and saying so is better than pretending it was saved.
+    Row row;
+    if (!reloadRow(read.key, read.values, &row))
+        return giveUpEdit(DbError(DbError::Failed, QStringLiteral("the row has been deleted by another user")));
+    m_rows[at] = row;
+    emit rowChanged(at);
+    if (!written) {
+        // The row now shows what the other user stored; what was typed stays
+        // in the bound controls and is written by the next update.
+        giveUpEdit(DbError(DbError::ChangedByAnotherUser,
+                           QStringLiteral("the row has been changed by another user since it was read")));
+        fillBoundControls(true);
+        return false;
+    }
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    m_changedColumns.clear();
+    return true;
+}
+
+// Nothing of the edit is stored: the pending values are dropped, and changes
+// typed into bound controls stay on screen and pending.
+bool RecordSet::giveUpEdit(const DbError &error)
+{
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    m_changedColumns.clear();
+    return fail(error);
+}
+
+bool RecordSet::rereadCurrentRow()
+{
+    if (!m_db || !hasCurrent() || !m_keyed)
+        return fail(DbError(DbError::Failed, QStringLiteral("there is no current row")));
+    if (m_editMode != EditMode::None) {
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+        m_changedColumns.clear();
+    }
+    Row row;
+    if (!reloadRow(m_rows[m_current].key, m_rows[m_current].values, &row))
+        return false;
+    m_rows[m_current] = row;
+    emit rowChanged(m_current);
+    fillBoundControls(true);
     return clearError();
 }
 
@@ -810,11 +915,11 @@ void RecordSet::markBindingDirty(QWidget *control)
         m_dirtyBindings.insert(control);
 }
 
-void RecordSet::fillBoundControls()
+void RecordSet::fillBoundControls(bool keepTyped)
 {
     m_fillingControls = true;
     for (const Binding &b : std::as_const(m_bindings)) {
-        if (!b.control)
+        if (!b.control || (keepTyped && m_dirtyBindings.contains(b.control)))
             continue;
         const int c = columnIndex(b.column);
         QVariant v;
@@ -894,6 +999,6 @@ bool RecordSet::saveBoundChanges()
         if (!setColumn(b.column, boundControlValue(b.control)))
             return false;
     }
-    m_dirtyBindings.clear();
+    // The controls stay pending until the row is written (update clears them).
     return true;
 }

@@ -94,6 +94,14 @@ public:
     bool setColumn(const QString &column, const QVariant &value);
     // Writes the row being added or edited together with changed bound
     // controls.  After an add, lastInsertKey() holds the new row's key.
+    //
+    // An edited row is written column by column: only the columns whose
+    // value differs from the row as read, and only while they still hold the
+    // values read (optimistic concurrency).  When another user changed one of
+    // them meanwhile, nothing is stored, the row is read again and the error
+    // is ChangedByAnotherUser; a row deleted meanwhile is Failed.  After any
+    // failed edit the pending values are given up, while changes typed into
+    // bound controls stay on screen and are written by the next update.
     bool update();
     void cancelUpdate();
 
@@ -107,6 +115,10 @@ public:
     bool addRow(const ColumnValues &values);
     bool deleteCurrent();
     qint64 lastInsertKey() const { return m_lastInsertKey; }
+    // Reads the current row again from its table (a pending edit is given
+    // up); bound controls show the stored values except where the user has
+    // typed a change that is not yet written.
+    bool rereadCurrentRow();
 
     // Makes the first row whose column equals value current (text compared
     // without regard to letter case).  Returns false, leaving no current row,
@@ -157,10 +169,13 @@ private:
     bool readRowsByKey(const QVector<qint64> &keys, QVector<Row> *rows);
     void readColumnInfo(Statement &st, int first);
     bool readColumns();
-    bool reloadRow(qint64 key, Row *row);
+    bool reloadRow(qint64 key, const QVector<QVariant> &base, Row *row);
+    bool refuseValue(int column);
+    bool writeEditedRow();
+    bool giveUpEdit(const DbError &error);
     std::optional<LogicalType> typeFor(const QString &name, const QString &originTable, const QString &originColumn) const;
     bool convert(int column, const QVariant &input, QVariant *output);
-    void fillBoundControls();
+    void fillBoundControls(bool keepTyped = false);
     void setBoundControl(QWidget *control, const QVariant &value);
     QVariant boundControlValue(QWidget *control) const;
     void markBindingDirty(QWidget *control);

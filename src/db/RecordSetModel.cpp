@@ -115,8 +115,11 @@ GridBinding::GridBinding(QTableView *view, RecordSet *recordSet, const QVector<G
             [this](const QModelIndex &current) {
                 if (m_syncing || !m_rs || !current.isValid())
                     return;
-                if (!m_rs->moveTo(current.row()))
+                if (!m_rs->moveTo(current.row())) {
+                    const DbError error = m_rs->lastError();
                     selectCurrent();  // the move was refused; show where the record set stayed
+                    emit moveRefused(error);
+                }
             });
     connect(recordSet, &RecordSet::currentChanged, this, [this] { selectCurrent(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectCurrent(); });

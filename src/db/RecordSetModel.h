@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DbError.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QTableView>
@@ -64,6 +66,9 @@ public:
 
 signals:
     void headingClicked(const QString &field);
+    // Choosing another row was refused because the changes of the row being
+    // left could not be written (the grid stays on that row).
+    void moveRefused(const DbError &error);
 
 private:
     void selectCurrent();

@@ -14,6 +14,7 @@ QString DbError::kindName(Kind k)
     case DuplicateValue: return QStringLiteral("duplicate value");
     case InvalidData: return QStringLiteral("invalid data");
     case UnreadableData: return QStringLiteral("unreadable data");
+    case ChangedByAnotherUser: return QStringLiteral("changed by another user");
     case Failed: return QStringLiteral("failed");
     }
     return QString();

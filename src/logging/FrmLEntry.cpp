@@ -1,6 +1,7 @@
 #include "logging/FrmLEntry.h"
 
 #include "app/Messages.h"
+#include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
@@ -33,9 +34,6 @@ const QString kMaterialsOfTheDay = QStringLiteral("SELECT * FROM Job_Log_Mat WHE
 const QString kMaterialsOfEntry = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Task_ID = ?");
 const QString kAssignedMaterials = QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?");
 const QString kMasterMaterials = QStringLiteral("Materials");
-
-const QString kInvalidDataText = QStringLiteral("Incorrect data type entered in a field, please correct.");
-const QString kInvalidDataTitle = QStringLiteral(" Invalid Data");
 
 // The window's size at opening: 8925 by 8460 twips at 15 twips a pixel.
 constexpr QSize kOpeningSize(595, 564);
@@ -568,7 +566,7 @@ void FrmLEntry::addMaterial(bool fromMasterList)
     RecordSet *source = fromMasterList ? dtaMat : dtaJobMat;
     const auto number = Formatting::parseNumber(m_ui->txtMatNum->text());
     if (!number) {
-        showInvalidData();
+        reportRefusal(DbError(DbError::InvalidData), m_ui->txtMatNum, QString(), QString());
         return;
     }
     if (!selectRowOf(box, *source, fromMasterList ? QStringLiteral("Material") : QStringLiteral("MaterialDesc"))) {
@@ -597,11 +595,8 @@ void FrmLEntry::addMaterial(bool fromMasterList)
     if (!ok) {
         const DbError error = dtaLogMat->lastError();
         dtaLogMat->cancelUpdate();
-        if (error.kind == DbError::InvalidData)
-            showInvalidData();
-        else
-            Messages::inform(this, QStringLiteral("The material could not be added (%1).").arg(error.detail),
-                             QStringLiteral(" Unable to Save"));
+        reportRefusal(error, m_ui->txtMatNum, QStringLiteral(" Unable to Save"),
+                      QStringLiteral("The material could not be added (%1)."));
         return;
     }
     // New-entry mode lists the day's materials of the project afresh; edit
@@ -707,6 +702,7 @@ bool FrmLEntry::addEntry(DbError *error)
         // Hours the database cannot read as a number cannot be costed.
         dtaJLog->cancelUpdate();
         *error = DbError(DbError::InvalidData, QStringLiteral("Hours cannot hold %1").arg(hoursText));
+        error->column = QStringLiteral("Hours");
         return false;
     }
     if (!ok || !dtaJLog->update())
@@ -779,21 +775,35 @@ void FrmLEntry::cmdPJobClicked()
         dtaJob->refresh();
         dtaJob->moveTo(-1);
         syncProject();
-        if (error.kind == DbError::InvalidData) {
-            showInvalidData();
-            return;
-        }
-        Messages::inform(this, QStringLiteral("The task could not be added (%1).").arg(error.detail),
-                         QStringLiteral(" Unable to Save"));
+        reportRefusal(error, fieldFor(error.column), QStringLiteral(" Unable to Save"),
+                      QStringLiteral("The task could not be added (%1)."));
         return;
     }
     clearEntry();
 }
 
-void FrmLEntry::showInvalidData()
+// A refused write stores nothing and closes nothing: the entry and its
+// materials stay on screen and the offending field is focused, so that the
+// user can correct it and press the button again.
+void FrmLEntry::reportRefusal(const DbError &error, QWidget *field, const QString &title, const QString &otherText)
 {
-    Messages::inform(this, kInvalidDataText, kInvalidDataTitle);
-    closeForm();
+    Refusals::report(this, error, title, otherText);
+    Refusals::focusField(field);
+}
+
+// The entry field whose value went into a column of Job_Log.
+QWidget *FrmLEntry::fieldFor(const QString &column) const
+{
+    const QList<QPair<QString, QWidget *>> fields = {
+        {QStringLiteral("Hours"), m_ui->txtPJHrs},       {QStringLiteral("Est_JobCost"), m_ui->txtPJHrs},
+        {QStringLiteral("Notes"), m_ui->txtNote},        {QStringLiteral("S_Date"), m_ui->DTTask},
+        {QStringLiteral("Employee"), labourBox()},       {QStringLiteral("Job"), projectBox()},
+        {QStringLiteral("Task"), m_ui->dbcTask}};
+    for (const auto &[name, field] : fields) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return nullptr;
 }
 
 // ---- edit mode ---------------------------------------------------------------------------------
@@ -925,14 +935,18 @@ void FrmLEntry::cmdSaveClicked()
         saved = saveEntry(&error);
     }
     if (!saved) {
-        dtaJLog->cancelUpdate();
-        if (error.kind == DbError::InvalidData)
-            Messages::inform(this, kInvalidDataText, kInvalidDataTitle);
-        else
-            Messages::inform(this, QStringLiteral("The task could not be saved (%1).").arg(error.detail),
-                             QStringLiteral(" Unable to Save"));
+        // Nothing was stored (the transaction rolled back): the rows show
+        // what is stored again, the typed corrections stay, and the screen
+        // stays in edit mode so that Save can be pressed again.
+        if (dtaJob->hasCurrent())
+            dtaJob->rereadCurrentRow();
+        if (dtaJLog->hasCurrent())
+            dtaJLog->rereadCurrentRow();
+        reportRefusal(error, fieldFor(error.column), QStringLiteral(" Unable to Save"),
+                      QStringLiteral("The task could not be saved (%1)."));
+        return;
     }
-    // Save always ends the correction: the log shows the entries again.
+    // A saved correction ends the edit: the log shows the entries again.
     showLog();
     closeForm();
 }

@@ -121,7 +121,8 @@ private:
     bool addEntry(DbError *error);
     bool saveEntry(DbError *error);
     void clearEntry();
-    void showInvalidData();
+    void reportRefusal(const DbError &error, QWidget *field, const QString &title, const QString &otherText);
+    QWidget *fieldFor(const QString &column) const;
     void removePendingMaterials();
     void removeOrphanedPendingMaterials();
     void closeForm();

@@ -113,10 +113,16 @@ void FrmEmp::entryTextChanged()
 
 RecordSet::ColumnValues FrmEmp::valuesToAdd() const
 {
+    // A contractor's cost rate and percentage are hidden: left empty they
+    // are stored as 0.  An employee's must be numbers.
+    const bool contractor = m_ui->cmbType->currentText() == QLatin1String("Contractor");
+    auto hiddenForContractor = [contractor](const QLineEdit *field) {
+        return contractor && field->text().trimmed().isEmpty() ? QStringLiteral("0") : field->text();
+    };
     return {{QStringLiteral("Emp_Name"), m_ui->txtEmp->text()},
             {QStringLiteral("Contact"), m_ui->txtCon->text()},
-            {QStringLiteral("Emp_CRate"), m_ui->txtCRate->text()},
-            {QStringLiteral("Emp_Incr"), m_ui->txtIncr->text()},
+            {QStringLiteral("Emp_CRate"), hiddenForContractor(m_ui->txtCRate)},
+            {QStringLiteral("Emp_Incr"), hiddenForContractor(m_ui->txtIncr)},
             {QStringLiteral("Emp_SRate"), m_ui->txtSRate->text()},
             {QStringLiteral("Type"), m_ui->cmbType->currentText()}};
 }
@@ -150,7 +156,6 @@ bool FrmEmp::reportRefusedRow(const DbError &error)
         return false;
     Messages::inform(this, QStringLiteral("Duplicate Name used, please enter a unique name."),
                      QStringLiteral(" Duplicate Name"));
-    closeThisScreen();
     return true;
 }
 

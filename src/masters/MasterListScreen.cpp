@@ -1,6 +1,7 @@
 #include "masters/MasterListScreen.h"
 
 #include "app/Messages.h"
+#include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
@@ -27,6 +28,8 @@ void MasterListScreen::configure(const Setup &setup, const Controls &controls)
     m_gridBinding = new GridBinding(controls.grid, m_list, setup.columns, this);
     if (!setup.sortPrefix.isEmpty())
         connect(m_gridBinding, &GridBinding::headingClicked, this, &MasterListScreen::sortBy);
+    // Choosing another row while editing writes the row being left first.
+    connect(m_gridBinding, &GridBinding::moveRefused, this, &MasterListScreen::reportRefusedEdit);
     if (controls.hiddenKey) {
         m_list->bindControl(controls.hiddenKey, setup.keyColumn);
         connect(controls.hiddenKey, &QLineEdit::textChanged, this, &MasterListScreen::updateDeleteEnabled);
@@ -71,35 +74,31 @@ void MasterListScreen::updateDeleteEnabled()
         m_controls.del->setEnabled(!m_controls.hiddenKey->text().isEmpty());
 }
 
-void MasterListScreen::reportInvalidData()
-{
-    Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
-                     QStringLiteral(" Invalid Data"));
-}
-
 bool MasterListScreen::reportRefusedRow(const DbError &error)
 {
     Q_UNUSED(error);
     return false;
 }
 
+QWidget *MasterListScreen::fieldFor(const QString &column) const
+{
+    for (const auto &[control, bound] : editBindings()) {
+        if (!column.isEmpty() && bound.compare(column, Qt::CaseInsensitive) == 0)
+            return control;
+    }
+    return m_controls.firstField;
+}
+
 void MasterListScreen::addRow()
 {
     m_list->refresh();
     if (!m_list->addRow(valuesToAdd())) {
+        // Nothing of the row is stored; the typed values stay for correction.
         const DbError error = m_list->lastError();
-        if (error.kind == DbError::InvalidData) {
-            // Nothing of the row is stored; the screen closes.
-            reportInvalidData();
-            closeThisScreen();
-            return;
-        }
-        if (!reportRefusedRow(error)) {
-            // Keep the typed values so the user can correct them.
-            Messages::inform(this, QStringLiteral("The database refused this entry (%1). Please correct it and try again.")
-                                       .arg(error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail),
-                             QStringLiteral(" Unable to Add"));
-        }
+        if (!reportRefusedRow(error))
+            Refusals::report(this, error, QStringLiteral(" Unable to Add"),
+                             QStringLiteral("The database refused this entry (%1). Please correct it and try again."));
+        Refusals::focusField(fieldFor(error.column));
         return;
     }
     clearEntryFields();
@@ -108,6 +107,12 @@ void MasterListScreen::addRow()
         m_controls.firstField->setFocus();
     m_list->setRecordSource(m_setup.listSql);
     m_list->refresh();
+}
+
+void MasterListScreen::reportRefusedEdit(const DbError &error)
+{
+    Refusals::report(this, error, QStringLiteral(" Unable to Save"), QStringLiteral("The database refused these changes (%1)."));
+    Refusals::focusField(fieldFor(error.column));
 }
 
 void MasterListScreen::beginEdit()
@@ -148,13 +153,8 @@ bool MasterListScreen::writeEditedValues()
 void MasterListScreen::saveEdit()
 {
     if (!writeEditedValues() || !m_list->update()) {
-        if (m_list->lastError().kind == DbError::InvalidData) {
-            // Stay in edit mode with the typed values, so nothing is lost.
-            reportInvalidData();
-        } else {
-            Messages::inform(this, QStringLiteral("The database refused these changes (%1).").arg(m_list->lastError().detail),
-                             QStringLiteral(" Unable to Save"));
-        }
+        // Stay in edit mode with the typed values, so nothing is lost.
+        reportRefusedEdit(m_list->lastError());
         return;
     }
     startAfresh();
@@ -203,7 +203,7 @@ void MasterListScreen::sortBy(const QString &field)
         return;
     // Edits typed into bound fields are kept, as when another row is chosen.
     if (m_list->hasBoundChanges() && !m_list->update()) {
-        reportInvalidData();
+        reportRefusedEdit(m_list->lastError());
         return;
     }
     m_list->setRecordSource(m_setup.sortPrefix + field);

@@ -78,8 +78,12 @@ protected:
     // Writes the edit-mode fields into the row being edited before it is
     // saved; the default saves the bound fields as they stand.
     virtual bool writeEditedValues();
-    // How a refused new row is reported: true when handled (screen closed).
+    // A screen's own message for a refused new row (a duplicate name):
+    // true when it has shown one.  The screen stays open either way.
     virtual bool reportRefusedRow(const DbError &error);
+    // The entry field of a column, given the focus when its value is
+    // refused; the edit-mode field of that column, else the first field.
+    virtual QWidget *fieldFor(const QString &column) const;
 
     // ---- the cycle, for the screens' slots ----------------------------------
     void addRow();
@@ -90,8 +94,9 @@ protected:
     void sortBy(const QString &field);
     void closeThisScreen();
 
-    // The messages of a value that cannot be stored.
-    void reportInvalidData();
+    // Reports a refused write of the row being edited or left, keeping the
+    // typed values and focusing the offending field.
+    void reportRefusedEdit(const DbError &error);
 
     void showEvent(QShowEvent *event) override;
 

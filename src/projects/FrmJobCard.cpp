@@ -1,6 +1,7 @@
 #include "projects/FrmJobCard.h"
 
 #include "app/Messages.h"
+#include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <utility>
 
 namespace {
 
@@ -341,11 +343,40 @@ void FrmJobCard::rereadTaskSums()
     m_ui->txtLabTotal->setText(Formatting::currency(moneyOrZero(dtaJobTask2->value(QStringLiteral("SubT")))));
 }
 
-void FrmJobCard::failWithInvalidData()
+// A refused write stores nothing and closes nothing: the card keeps every
+// estimate row and everything typed, and the offending field is focused so
+// that the user can correct it and press the button again.
+void FrmJobCard::reportRefusal(const DbError &error, const QString &title, const QString &otherText)
 {
-    Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
-                     QStringLiteral(" Invalid Data"));
-    closeCard();
+    Refusals::report(this, error, title, otherText);
+    Refusals::focusField(fieldFor(error.column));
+}
+
+void FrmJobCard::refuseTypedValue(QWidget *field)
+{
+    Refusals::report(this, DbError(DbError::InvalidData), QString(), QString());
+    Refusals::focusField(field);
+}
+
+// The control whose value went into a column of the card's rows.
+QWidget *FrmJobCard::fieldFor(const QString &column) const
+{
+    const QList<QPair<QString, QWidget *>> fields = {
+        {QStringLiteral("Step"), m_ui->txtEStep},          {QStringLiteral("Task"), m_ui->dbcTask},
+        {QStringLiteral("Employee"), m_ui->dbcEEmp},       {QStringLiteral("Hour_Rate"), m_ui->txtERate},
+        {QStringLiteral("Hours"), m_ui->txtEHours},        {QStringLiteral("Sub_Total"), m_ui->txtEHours},
+        {QStringLiteral("Task_Date"), m_ui->DTTask},       {QStringLiteral("Number"), m_ui->txtMatNo},
+        {QStringLiteral("SubCost"), m_ui->txtMatNo},       {QStringLiteral("MaterialDesc"), m_ui->dbcMat},
+        {QStringLiteral("Job_Code"), m_ui->txtJCode},      {QStringLiteral("Job_Desc"), m_ui->txtJob},
+        {QStringLiteral("Job_Lead"), m_ui->dbcProLead},    {QStringLiteral("Client"), m_ui->dbcClient},
+        {QStringLiteral("Start_Date"), m_ui->DTStart},     {QStringLiteral("Exp_Finish_Date"), m_ui->DTEnd},
+        {QStringLiteral("Invoice_Date"), m_ui->DTIDate},   {QStringLiteral("Invoice_Paid"), m_ui->DTIPDate},
+        {QStringLiteral("Invoice_Notes"), m_ui->txtInvNote}};
+    for (const auto &[name, field] : fields) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return nullptr;
 }
 
 void FrmJobCard::addTask()
@@ -357,7 +388,7 @@ void FrmJobCard::addTask()
     // The sub total, and the totals it joins, must be amounts the file can hold.
     const auto subTotal = rate && hours ? rate->times(*hours) : std::nullopt;
     if (!step || !subTotal || !cardTotalsCanTake(*subTotal, true)) {
-        failWithInvalidData();
+        refuseTypedValue(!step ? m_ui->txtEStep : !rate ? static_cast<QWidget *>(m_ui->txtERate) : m_ui->txtEHours);
         return;
     }
     dtaJobTask->refresh();
@@ -373,7 +404,8 @@ void FrmJobCard::addTask()
         {QStringLiteral("Client"), m_ui->dbcClient->currentText()},
         {QStringLiteral("Project"), m_ui->txtJob->text()}};
     if (!dtaJobTask->addRow(values)) {
-        failWithInvalidData();
+        reportRefusal(dtaJobTask->lastError(), QStringLiteral(" Unable to Add"),
+                      QStringLiteral("The task could not be added (%1)."));
         return;
     }
     showTasks();
@@ -454,7 +486,7 @@ void FrmJobCard::addMaterial()
 {
     const auto number = Formatting::parseNumber(m_ui->txtMatNo->text());
     if (!number) {
-        failWithInvalidData();
+        refuseTypedValue(m_ui->txtMatNo);
         return;
     }
     dtaMat->refresh();
@@ -466,7 +498,7 @@ void FrmJobCard::addMaterial()
     const Money unit = moneyOrZero(dtaMat->value(QStringLiteral("Unit_Sale_Price")));
     const auto subCost = unit.times(*number);
     if (!subCost || !cardTotalsCanTake(*subCost, false)) {
-        failWithInvalidData();
+        refuseTypedValue(m_ui->txtMatNo);
         return;
     }
     const RecordSet::ColumnValues values = {
@@ -480,7 +512,8 @@ void FrmJobCard::addMaterial()
         {QStringLiteral("UnitCost"), QVariant::fromValue(unit)}};
     dtaJobMat->refresh();
     if (!dtaJobMat->addRow(values)) {
-        failWithInvalidData();
+        reportRefusal(dtaJobMat->lastError(), QStringLiteral(" Unable to Add"),
+                      QStringLiteral("The material could not be added (%1)."));
         return;
     }
     m_materialOrder.clear();
@@ -576,7 +609,11 @@ bool FrmJobCard::setUpForEdit(qint64 jobId)
     project.setRecordSource(QStringLiteral("SELECT Job_ID FROM Job WHERE Job_ID = ?"), {jobId});
     if (!project.refresh() || !project.hasCurrent())
         return false;
-    // Rows this card added as a new project are given up.
+    // Rows this card added as a new project are given up, but only when the
+    // user agrees.
+    if (holdsUnsavedRows()
+        && !Messages::ask(this, unsavedRowsQuestion(), QStringLiteral("Unsaved Project Card")))
+        return false;
     discardProvisionalRows();
     m_editMode = true;
     m_jobId = jobId;
@@ -688,11 +725,13 @@ bool FrmJobCard::saveEditedProject(DbError *error)
         {QStringLiteral("Invoice_Paid"), pickerDate(m_ui->DTIPDate)},
         {QStringLiteral("Invoice_Notes"), m_ui->txtInvNote->toPlainText()},
         {QStringLiteral("Job_Complete"), m_ui->chkComp->isChecked()}};
+    // Only the columns whose values differ from the project as read are
+    // written, so a completion stored meanwhile by task entry on another
+    // workstation stays unless this card changed the tick.  A failed save
+    // leaves the typed values in the bound fields.
     const bool ok = dtaJob->edit() && dtaJob->setColumns(values) && dtaJob->update();
-    if (!ok) {
+    if (!ok)
         *error = dtaJob->lastError();
-        dtaJob->cancelUpdate();
-    }
     return ok;
 }
 
@@ -700,14 +739,8 @@ void FrmJobCard::cmdJAddClicked()
 {
     DbError error;
     if (!saveNewProject(&error)) {
-        // Nothing of the project is stored; the card's rows go with it.
-        if (error.kind == DbError::InvalidData)
-            Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
-                             QStringLiteral(" Invalid Data"));
-        else
-            Messages::inform(this, QStringLiteral("The project could not be saved (%1).").arg(error.detail),
-                             QStringLiteral(" Unable to Save"));
-        closeCard();
+        // Nothing of the project is stored; the card stays with its rows.
+        reportRefusal(error, QStringLiteral(" Unable to Save"), QStringLiteral("The project could not be saved (%1)."));
         return;
     }
     m_saved = true;
@@ -718,13 +751,7 @@ void FrmJobCard::cmdSaveClicked()
 {
     DbError error;
     if (!saveEditedProject(&error)) {
-        if (error.kind == DbError::InvalidData)
-            Messages::inform(this, QStringLiteral("Incorrect data type entered in a field, please correct."),
-                             QStringLiteral(" Invalid Data"));
-        else
-            Messages::inform(this, QStringLiteral("The project could not be saved (%1).").arg(error.detail),
-                             QStringLiteral(" Unable to Save"));
-        closeCard();
+        reportRefusal(error, QStringLiteral(" Unable to Save"), QStringLiteral("The project could not be saved (%1)."));
         return;
     }
     closeCard();
@@ -741,13 +768,41 @@ void FrmJobCard::cmdJLClsClicked()
     closeCard();
 }
 
+QString FrmJobCard::unsavedRowsQuestion()
+{
+    return QStringLiteral("This project card holds estimated tasks or materials of a new project that has not been saved. "
+                          "Opening another project will discard them. Do you want to open the other project?");
+}
+
+// Whether a new card has estimate rows stored under its provisional key.
+bool FrmJobCard::holdsUnsavedRows() const
+{
+    if (m_editMode || m_saved || !m_db || m_provisionalKey == 0)
+        return false;
+    RecordSet rows;
+    rows.setDatabase(m_db);
+    rows.setReadOnly(true);
+    rows.setRecordSource(QStringLiteral("SELECT (SELECT count(*) FROM Job_Task WHERE Job_ID = ?) + "
+                                        "(SELECT count(*) FROM Job_Materials WHERE Job_ID = ?) AS Held"),
+                         {m_provisionalKey, m_provisionalKey});
+    // When the rows cannot be counted, ask rather than lose them.
+    return !rows.refresh() || rows.value(QStringLiteral("Held")).toLongLong() > 0;
+}
+
 void FrmJobCard::discardProvisionalRows()
 {
     if (m_editMode || m_saved || !m_db || m_provisionalKey == 0)
         return;
+    // When another user's lock keeps the transaction from starting, the
+    // rows stay for the clean-up of old provisional rows: one wait, not one
+    // per statement.
+    // The card tries once: it holds no rows of its own afterwards.
+    const qint64 key = std::exchange(m_provisionalKey, 0);
     Transaction tx(*m_db);
-    m_db->exec(QStringLiteral("DELETE FROM Job_Materials WHERE Job_ID = ?"), {m_provisionalKey});
-    m_db->exec(QStringLiteral("DELETE FROM Job_Task WHERE Job_ID = ?"), {m_provisionalKey});
+    if (!tx.isActive())
+        return;
+    m_db->exec(QStringLiteral("DELETE FROM Job_Materials WHERE Job_ID = ?"), {key});
+    m_db->exec(QStringLiteral("DELETE FROM Job_Task WHERE Job_ID = ?"), {key});
     tx.commit();
 }
 

@@ -28,8 +28,12 @@ public:
     bool open();
 
     // Turns the card to the stored project jobId (what the Project List and
-    // Project Progress do before showing it).
+    // Project Progress do before showing it).  A new card holding unsaved
+    // estimate rows asks first; on No, or when the project is gone, the card
+    // stays as it was and false is returned.
     bool setUpForEdit(qint64 jobId);
+    // The Yes/No question asked then (title "Unsaved Project Card").
+    static QString unsavedRowsQuestion();
 
     bool isEditMode() const { return m_editMode; }
     // The key the card's estimate rows carry: provisional in new mode, the
@@ -89,6 +93,10 @@ private:
     void rereadMaterialSum();
     void failWithInvalidData();
     bool cardTotalsCanTake(Money amount, bool labour) const;
+    void reportRefusal(const DbError &error, const QString &title, const QString &otherText);
+    void refuseTypedValue(QWidget *field);
+    QWidget *fieldFor(const QString &column) const;
+    bool holdsUnsavedRows() const;
     bool saveNewProject(DbError *error);
     bool saveEditedProject(DbError *error);
     void discardProvisionalRows();

@@ -1,0 +1,46 @@
+#include "ScreenDriver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QtTest>
+
+namespace ScreenDriver {
+
+void click(QComboBox *box)
+{
+    QWidget *target = box->lineEdit() ? static_cast<QWidget *>(box->lineEdit()) : box;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    box->hidePopup();
+}
+
+bool choose(QComboBox *box, const QString &text)
+{
+    click(box);
+    const int index = box->findText(text);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    return true;
+}
+
+void typeOver(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+bool hasFocusInWindow(QWidget *field)
+{
+    QWidget *focus = field->window()->focusWidget();
+    return focus && (focus == field || field->isAncestorOf(focus));
+}
+
+} // namespace ScreenDriver

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+// Drives screen controls as a user does, for tests of whole screens.
+namespace ScreenDriver {
+
+// A click in a list box: the press that opens its list (screens re-read
+// their lists on it).
+void click(QComboBox *box);
+// Opening a list box and choosing one of its items; false when not listed.
+bool choose(QComboBox *box, const QString &text);
+// Selects the field's text and types over it (an empty text clears it).
+void typeOver(QLineEdit *field, const QString &text);
+// Whether field (or the line edit inside it) holds the focus of its window.
+bool hasFocusInWindow(QWidget *field);
+
+} // namespace ScreenDriver

@@ -1,0 +1,348 @@
+#include "ScreenDriver.h"
+#include "ScriptedMessages.h"
+#include "TestEnvironment.h"
+
+#include "app/Refusals.h"
+#include "db/Database.h"
+#include "db/Settings.h"
+#include "logging/FrmLEntry.h"
+#include "masters/FrmEmp.h"
+#include "masters/FrmMat.h"
+#include "masters/FrmSTask.h"
+#include "projects/FrmJobCard.h"
+#include "ui_FrmEmp.h"
+#include "ui_FrmJobCard.h"
+#include "ui_FrmLEntry.h"
+#include "ui_FrmMat.h"
+#include "ui_FrmSTask.h"
+
+#include <QtTest>
+#include <functional>
+
+using ScreenDriver::choose;
+using ScreenDriver::typeOver;
+
+// The one rule for refused writes, over every screen that writes: the
+// message of the refusal, the screen stays open with everything typed, the
+// offending field has the focus with its text selected, and nothing of the
+// refused write is stored.
+class TestRefusals : public QObject
+{
+    Q_OBJECT
+
+    // A screen brought to the moment before the press that is refused.
+    struct Attempt {
+        QPointer<QWidget> screen;
+        QPushButton *button = nullptr;
+        QLineEdit *field = nullptr;  // null: no field is at fault (a lock)
+        QString typed;
+        bool underLock = false;      // another user holds the write lock during the press
+    };
+    using Setup = std::function<Attempt(TestRefusals &)>;
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<ScriptedMessages> user;
+    std::shared_ptr<Database> db;
+    QList<QPointer<QWidget>> screens;
+
+    template <typename Screen>
+    Screen *open()
+    {
+        Screen *screen = Screen::create();
+        if (screen) {
+            screen->setAttribute(Qt::WA_DeleteOnClose);
+            screen->show();
+            screens << screen;
+        }
+        return screen;
+    }
+
+    // ---- the screens, each brought to its refused press -----------------------------
+
+    static Attempt labourAdd(TestRefusals &t, const QString &name, const QString &cost, const QString &percent)
+    {
+        auto *screen = t.open<FrmEmp>();
+        auto *ui = screen->ui();
+        ui->cmbType->setCurrentText(QStringLiteral("Employee"));
+        typeOver(ui->txtEmp, name);
+        typeOver(ui->txtCRate, cost);
+        typeOver(ui->txtIncr, percent);
+        QLineEdit *field = name == QLatin1String("Ann") ? ui->txtEmp : cost.isEmpty() ? ui->txtCRate : ui->txtIncr;
+        return {screen, ui->cmdEAdd, field, field->text()};
+    }
+    static Attempt materialsAdd(TestRefusals &t, const QString &percent)
+    {
+        auto *screen = t.open<FrmMat>();
+        auto *ui = screen->ui();
+        typeOver(ui->txtMatCode, QStringLiteral("C1"));
+        typeOver(ui->txtMat, QStringLiteral("Cable"));
+        typeOver(ui->txtMatPurchase, QStringLiteral("10"));
+        typeOver(ui->txtMatPercent, percent);
+        return {screen, ui->cmdAdd, ui->txtMatPercent, percent};
+    }
+    static Attempt materialsEdit(TestRefusals &t, QLineEdit *Ui::FrmMat::*field, const QString &text)
+    {
+        auto *screen = t.open<FrmMat>();
+        auto *ui = screen->ui();
+        QTest::mouseClick(ui->cmdEdit, Qt::LeftButton);
+        typeOver(ui->*field, text);
+        return {screen, ui->cmdSave, ui->*field, text};
+    }
+    static FrmJobCard *cardWithOneTask(TestRefusals &t)
+    {
+        auto *card = t.open<FrmJobCard>();
+        auto *ui = card->ui();
+        ui->txtJob->setText(QStringLiteral("Bathroom"));
+        ui->txtJCode->setText(QStringLiteral("B-1"));
+        ui->dbcClient->setEditText(QStringLiteral("Acme"));
+        ui->dbcProLead->setEditText(QStringLiteral("Ann"));
+        enterTask(card, QStringLiteral("1"), QStringLiteral("3"));
+        QTest::mouseClick(ui->cmdTAdd, Qt::LeftButton);
+        return card;
+    }
+    static void enterTask(FrmJobCard *card, const QString &step, const QString &hours)
+    {
+        auto *ui = card->ui();
+        ui->dbcTask->setEditText(QStringLiteral("Tile"));
+        ui->txtEStep->setText(step);
+        ui->dbcEEmp->setCurrentText(QStringLiteral("Ann"));
+        ui->txtEHours->setText(hours);
+    }
+    static Attempt cardTask(TestRefusals &t, const QString &hours)
+    {
+        FrmJobCard *card = cardWithOneTask(t);
+        enterTask(card, QStringLiteral("2"), hours);
+        return {card, card->ui()->cmdTAdd, card->ui()->txtEHours, hours};
+    }
+    static Attempt cardMaterial(TestRefusals &t, const QString &number)
+    {
+        FrmJobCard *card = cardWithOneTask(t);
+        auto *ui = card->ui();
+        ui->SSTab1->setCurrentIndex(1);
+        ui->dbcMat->setCurrentText(QStringLiteral("Pipe"));
+        ui->txtMatNo->setText(number);
+        return {card, ui->cmdAdd, ui->txtMatNo, number};
+    }
+    static FrmLEntry *taskEntry(TestRefusals &t, const QString &hours)
+    {
+        auto *screen = t.open<FrmLEntry>();
+        auto *ui = screen->ui();
+        choose(ui->dbcPJob, QStringLiteral("Kitchen"));
+        choose(ui->dbcPEmp, QStringLiteral("Ann"));
+        ui->txtPJHrs->setText(hours);
+        choose(ui->dbcTask, QStringLiteral("Install"));
+        return screen;
+    }
+
+    static QMap<QString, Setup> cases()
+    {
+        return {
+            {QStringLiteral("labour: duplicate name"),
+             [](TestRefusals &t) { return labourAdd(t, QStringLiteral("Ann"), QStringLiteral("25"), QStringLiteral("10")); }},
+            {QStringLiteral("labour: letters as percentage"),
+             [](TestRefusals &t) { return labourAdd(t, QStringLiteral("Cara"), QStringLiteral("25"), QStringLiteral("ten")); }},
+            {QStringLiteral("labour: cost rate cleared"),
+             [](TestRefusals &t) { return labourAdd(t, QStringLiteral("Cara"), QString(), QStringLiteral("10")); }},
+            {QStringLiteral("labour: Add under a lock"),
+             [](TestRefusals &t) {
+                 Attempt a = labourAdd(t, QStringLiteral("Cara"), QStringLiteral("25"), QStringLiteral("10"));
+                 a.field = nullptr;
+                 a.underLock = true;
+                 return a;
+             }},
+            {QStringLiteral("materials: letters as percentage"),
+             [](TestRefusals &t) { return materialsAdd(t, QStringLiteral("abc")); }},
+            {QStringLiteral("materials: percentage cleared"),
+             [](TestRefusals &t) { return materialsAdd(t, QString()); }},
+            {QStringLiteral("materials: sale price cleared in edit"),
+             [](TestRefusals &t) { return materialsEdit(t, &Ui::FrmMat::txtMatSale, QString()); }},
+            {QStringLiteral("materials: purchase price cleared in edit"),
+             [](TestRefusals &t) { return materialsEdit(t, &Ui::FrmMat::txtMatPurchase, QString()); }},
+            {QStringLiteral("materials: edit Save under a lock"),
+             [](TestRefusals &t) {
+                 Attempt a = materialsEdit(t, &Ui::FrmMat::txtLoc, QStringLiteral("Bin 9"));
+                 a.field = nullptr;
+                 a.underLock = true;
+                 return a;
+             }},
+            {QStringLiteral("standard tasks: refused by the file"),
+             [](TestRefusals &t) {
+                 [&] { QVERIFY(t.db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Standard_Task "
+                                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"))); }();
+                 auto *screen = t.open<FrmSTask>();
+                 typeOver(screen->ui()->txtST, QStringLiteral("Grout"));
+                 return Attempt{screen, screen->ui()->cmdSTAdd, screen->ui()->txtST, QStringLiteral("Grout")};
+             }},
+            {QStringLiteral("project card: letters as hours"),
+             [](TestRefusals &t) { return cardTask(t, QStringLiteral("seven")); }},
+            {QStringLiteral("project card: letters as material number"),
+             [](TestRefusals &t) { return cardMaterial(t, QStringLiteral("two")); }},
+            {QStringLiteral("project card: task Add under a lock"),
+             [](TestRefusals &t) {
+                 Attempt a = cardTask(t, QStringLiteral("4"));
+                 a.field = nullptr;
+                 a.underLock = true;
+                 return a;
+             }},
+            {QStringLiteral("project card: material Add under a lock"),
+             [](TestRefusals &t) {
+                 Attempt a = cardMaterial(t, QStringLiteral("2"));
+                 a.field = nullptr;
+                 a.underLock = true;
+                 return a;
+             }},
+            {QStringLiteral("project card: Save under a lock"),
+             [](TestRefusals &t) {
+                 FrmJobCard *card = cardWithOneTask(t);
+                 return Attempt{card, card->ui()->cmdJAdd, nullptr, QString(), true};
+             }},
+            {QStringLiteral("project card: edit Save under a lock"),
+             [](TestRefusals &t) {
+                 auto *card = t.open<FrmJobCard>();
+                 [&] { QVERIFY(card->setUpForEdit(1)); }();
+                 card->ui()->dbcProLead->setEditText(QStringLiteral("Bob"));
+                 return Attempt{card, card->ui()->cmdSave, nullptr, QString(), true};
+             }},
+            {QStringLiteral("task entry: letters as hours"),
+             [](TestRefusals &t) {
+                 FrmLEntry *screen = taskEntry(t, QStringLiteral("abc"));
+                 return Attempt{screen, screen->ui()->cmdPJob, screen->ui()->txtPJHrs, QStringLiteral("abc")};
+             }},
+            {QStringLiteral("task entry: letters as material count"),
+             [](TestRefusals &t) {
+                 FrmLEntry *screen = taskEntry(t, QStringLiteral("2"));
+                 auto *ui = screen->ui();
+                 ui->txtMatNum->setText(QStringLiteral("lots"));
+                 choose(ui->dbcJobMat, QStringLiteral("Pipe"));
+                 return Attempt{screen, ui->cmdAddJobMat, ui->txtMatNum, QStringLiteral("lots")};
+             }},
+            {QStringLiteral("task entry: Add under a lock"),
+             [](TestRefusals &t) {
+                 FrmLEntry *screen = taskEntry(t, QStringLiteral("2"));
+                 return Attempt{screen, screen->ui()->cmdPJob, nullptr, QString(), true};
+             }},
+        };
+    }
+
+    // Everything the screens write, as one text.
+    QString storedState()
+    {
+        QStringList parts;
+        for (const char *sql : {"SELECT group_concat(Emp_Name || ':' || ifnull(Emp_CRate, 'null'), ',') FROM Employee",
+                                "SELECT group_concat(Material || ':' || ifnull(Unit_Purchase_Price, 'null') || ':' "
+                                "|| ifnull(Unit_Sale_Price, 'null') || ':' || ifnull(Pcent, 'null') || ':' || ifnull(Location, ''), ',') FROM Materials",
+                                "SELECT count(*) FROM Standard_Task",
+                                "SELECT group_concat(Job_ID || ':' || Job_Lead, ',') FROM Job",
+                                "SELECT group_concat(Job_ID || ':' || Task, ',') FROM Job_Task",
+                                "SELECT group_concat(Job_ID || ':' || MaterialDesc, ',') FROM Job_Materials",
+                                "SELECT count(*) FROM Job_Log", "SELECT count(*) FROM Job_Log_Mat"})
+            parts << db->scalar(QString::fromLatin1(sql)).toString();
+        return parts.join(QLatin1Char('|'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A lock held by another user is reported after a short wait.
+        Database::setDefaultBusyTimeoutMs(100);
+    }
+
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        env = std::make_unique<TestEnvironment>();
+        user = std::make_unique<ScriptedMessages>();
+        DbError error;
+        db = Database::open(env->useMasterFile(QStringLiteral("refusals.mdb")), Settings::databasePassword(), &error);
+        QVERIFY(db);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_CRate, Emp_Incr, Emp_SRate) VALUES "
+                                        "('Ann', 'Employee', 300000, 10, 400000), ('Bob', 'Contractor', 0, 0, 250000)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Code, Client) VALUES ('AC', 'Acme')")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Purchase_Price, Pcent, Unit_Sale_Price, Location) "
+                                        "VALUES ('P1', 'Pipe', 100000, 25, 125000, 'Rack')")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Job_Code, Client, Job_Lead, Job_Complete) "
+                                        "VALUES (1, 1, 'Kitchen', 'K-1', 'Acme', 'Ann', 0)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Employee, Hours, Task_Completed) "
+                                        "VALUES (10, 1, 1, 'Install', 'Ann', 2, 0)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialCode, MaterialDesc, Number, UnitCost, SubCost) "
+                                        "VALUES (1, 'P1', 'Pipe', 10, 125000, 1250000)")));
+    }
+    void cleanup()
+    {
+        for (const auto &screen : screens)
+            delete screen.data();
+        screens.clear();
+        db.reset();
+        user.reset();
+        env.reset();
+    }
+
+    void refusalKeepsTheScreenAndWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString invalid = QStringLiteral("Incorrect data type entered in a field, please correct.");
+        const QString locked = Refusals::lockedText();
+        const QMap<QString, QPair<QString, QString>> expected = {
+            {QStringLiteral("labour: duplicate name"), {QStringLiteral(" Duplicate Name"), QStringLiteral("Duplicate Name used, please enter a unique name.")}},
+            {QStringLiteral("labour: letters as percentage"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("labour: cost rate cleared"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("labour: Add under a lock"), {QStringLiteral(" Unable to Add"), locked}},
+            {QStringLiteral("materials: letters as percentage"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("materials: percentage cleared"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("materials: sale price cleared in edit"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("materials: purchase price cleared in edit"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("materials: edit Save under a lock"), {QStringLiteral(" Unable to Save"), locked}},
+            {QStringLiteral("standard tasks: refused by the file"),
+             {QStringLiteral(" Unable to Add"), QStringLiteral("The database refused this entry (refused). Please correct it and try again.")}},
+            {QStringLiteral("project card: letters as hours"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("project card: letters as material number"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("project card: task Add under a lock"), {QStringLiteral(" Unable to Add"), locked}},
+            {QStringLiteral("project card: material Add under a lock"), {QStringLiteral(" Unable to Add"), locked}},
+            {QStringLiteral("project card: Save under a lock"), {QStringLiteral(" Unable to Save"), locked}},
+            {QStringLiteral("project card: edit Save under a lock"), {QStringLiteral(" Unable to Save"), locked}},
+            {QStringLiteral("task entry: letters as hours"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("task entry: letters as material count"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("task entry: Add under a lock"), {QStringLiteral(" Unable to Save"), locked}},
+        };
+        QCOMPARE(expected.keys(), cases().keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it->first << it->second;
+    }
+    void refusalKeepsTheScreenAndWhatWasTyped()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const Attempt attempt = cases().value(QString::fromLatin1(QTest::currentDataTag()))(*this);
+        QVERIFY(attempt.screen);
+        QVERIFY(attempt.button->isVisible());
+        QVERIFY(attempt.button->isEnabled());
+        user->clear();
+        const QString before = storedState();
+
+        if (attempt.underLock)
+            QVERIFY(db->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::mouseClick(attempt.button, Qt::LeftButton);
+        if (attempt.underLock)
+            QVERIFY(db->exec(QStringLiteral("ROLLBACK")));
+
+        QCOMPARE(user->shown.size(), 1);
+        QCOMPARE(user->last().title, title);
+        QCOMPARE(user->last().text, text);
+        QCOMPARE(user->last().icon, Message::Icon::Information);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(attempt.screen);
+        QVERIFY(attempt.screen->isVisible());
+        QVERIFY(attempt.button->isVisible());
+        QCOMPARE(storedState(), before);
+        if (attempt.field) {
+            QCOMPARE(attempt.field->text(), attempt.typed);
+            QVERIFY(attempt.field->isVisible());
+            QVERIFY(ScreenDriver::hasFocusInWindow(attempt.field));
+            QCOMPARE(attempt.field->selectedText(), attempt.typed);
+        }
+    }
+};
+
+QTEST_MAIN(TestRefusals)
+#include "tst_refusals.moc"
