@@ -4,7 +4,6 @@
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
-#include "db/Formatting.h"
 #include "db/RecordSetModel.h"
 #include "logging/FrmLEntry.h"
 #include "ui_FrmJLog.h"
@@ -61,18 +60,6 @@ bool isEntryField(const QString &field)
             return true;
     }
     return false;
-}
-
-// The date the text "1/12/2099" stands for in the user's date order: the
-// first of December where the day comes first, the twelfth of January
-// otherwise.
-QDate wideRangeEnd()
-{
-    const QString format = Formatting::regionalLocale().dateFormat(QLocale::ShortFormat);
-    const qsizetype day = format.indexOf(QLatin1Char('d'));
-    const qsizetype month = format.indexOf(QLatin1Char('M'));
-    const bool dayFirst = day >= 0 && month >= 0 && day < month;
-    return dayFirst ? QDate(2099, 12, 1) : QDate(2099, 1, 12);
 }
 
 } // namespace
@@ -319,7 +306,7 @@ void FrmJLog::chkbx1Clicked()
     } else {
         m_ui->Frame7->setVisible(false);
         m_ui->DTStart->setDate(kWideStart);
-        m_ui->DTEnd->setDate(wideRangeEnd());
+        m_ui->DTEnd->setDate(dateInUserOrder(1, 12, 2099));
     }
 }
 
