@@ -1,5 +1,6 @@
 #include "logging/FrmJLog.h"
 
+#include "app/ListEntryWatcher.h"
 #include "app/Messages.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
@@ -9,7 +10,6 @@
 #include "ui_FrmJLog.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QShortcut>
@@ -102,11 +102,21 @@ FrmJLog::FrmJLog(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJLog)
     m_ui->DTStart->setDate(kWideStart);
     m_ui->DTEnd->setDate(kWideEnd);
 
-    for (QComboBox *box : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt}) {
-        box->installEventFilter(this);
-        if (box->lineEdit())
-            box->lineEdit()->installEventFilter(this);
-    }
+    // A click in a filter box, or entering it from the keyboard (so that
+    // typing completes from the list), reads its list.
+    auto *lists = new ListEntryWatcher(this);
+    for (QComboBox *box : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt})
+        lists->watch(box);
+    auto entered = [this](QComboBox *box) {
+        if (box == m_ui->dbcJLJob)
+            dbcJLJobClicked();
+        else if (box == m_ui->dbcJLEmp)
+            dbcJLEmpClicked();
+        else
+            dbcJLClntClicked();
+    };
+    connect(lists, &ListEntryWatcher::clicked, this, entered);
+    connect(lists, &ListEntryWatcher::enteredByKeyboard, this, entered);
 
     // Esc closes the window as Close does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -175,33 +185,6 @@ void FrmJLog::readList(QComboBox *box, RecordSet *source, const QString &column)
         return;
     source->refresh();
     fillListFromColumn(box, *source, column);
-}
-
-// A click in a filter box, or entering it from the keyboard (so that typing
-// completes from the list), reads its list.
-bool FrmJLog::eventFilter(QObject *watched, QEvent *event)
-{
-    QComboBox *box = nullptr;
-    for (QComboBox *b : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt}) {
-        if (watched == b || (b->lineEdit() && watched == b->lineEdit()))
-            box = b;
-    }
-    bool entered = false;
-    if (box && event->type() == QEvent::MouseButtonPress) {
-        entered = true;
-    } else if (box && watched == box && event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        entered = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    }
-    if (entered) {
-        if (box == m_ui->dbcJLJob)
-            dbcJLJobClicked();
-        else if (box == m_ui->dbcJLEmp)
-            dbcJLEmpClicked();
-        else
-            dbcJLClntClicked();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FrmJLog::dbcJLJobClicked()
