@@ -31,7 +31,18 @@ const QString kLongTask = QStringLiteral(
 
 Money dollars(double d)
 {
-    return Money::fromDouble(d);
+    return Money::fromDouble(d).value();
+}
+
+// Sums of the fixture's small amounts, always in range.
+Money operator+(Money a, Money b)
+{
+    return a.plus(b).value();
+}
+
+Money operator-(Money a, Money b)
+{
+    return a.minus(b).value();
 }
 
 QVariant money(double d)

@@ -56,7 +56,12 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
 {
     if (QWidget *open = find(name)) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-            sub->showNormal();
+            // A minimised screen is restored; any other comes forward as it
+            // is (a maximised one stays maximised).
+            if (sub->isMinimized())
+                sub->showNormal();
+            else
+                sub->show();
             m_area->setActiveSubWindow(sub);
         } else {
             open->show();

@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "db/Availability.h"
+#include "db/Formatting.h"
 #include "db/RecordSet.h"
 
 #include <QApplication>
@@ -54,6 +55,21 @@ void reportUnreadableData(QWidget *screen, const QList<RecordSet *> &recordSets)
             });
         });
     }
+}
+
+void tellQueryFailure(QWidget *screen, const DbError &error)
+{
+    const Availability::Message m = Availability::messageFor(error);
+    Messages::inform(screen, m.text, m.title);
+}
+
+QDate dateInUserOrder(int first, int second, int year)
+{
+    const QString format = Formatting::regionalLocale().dateFormat(QLocale::ShortFormat);
+    const qsizetype day = format.indexOf(QLatin1Char('d'));
+    const qsizetype month = format.indexOf(QLatin1Char('M'));
+    const bool dayFirst = day >= 0 && month >= 0 && day < month;
+    return dayFirst ? QDate(year, second, first) : QDate(year, first, second);
 }
 
 void placeNearTopCentre(QWidget *window, int topMargin)

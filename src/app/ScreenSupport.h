@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <memory>
 
 class Database;
+struct DbError;
 class QLabel;
 class QWidget;
 class RecordSet;
@@ -30,6 +32,15 @@ public:
 // or out of range, written by another program) make the screen say so once.
 std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets);
 void reportUnreadableData(QWidget *screen, const QList<RecordSet *> &recordSets);
+
+// The same messages for a query that fails after the screen has opened (the
+// file removed or locked meanwhile); the application carries on.
+void tellQueryFailure(QWidget *screen, const DbError &error);
+
+// The date that a short date written as "first/second/year" stands for in
+// the user's date order: day first where the regional short date puts the
+// day first, month first otherwise ("1/12/2099" is 1 December or 12 January).
+QDate dateInUserOrder(int first, int second, int year);
 
 // Places a top-level or child window horizontally centred in the area that
 // holds it, topMargin pixels below the top edge.

@@ -255,6 +255,9 @@ QStringList createStatements()
     // What the screens look rows up by.
     const QList<QPair<QString, QString>> indexes = {
         {QStringLiteral("Job_Task"), QStringLiteral("Job_ID")},
+        {QStringLiteral("Job_Task"), QStringLiteral("Project")},
+        {QStringLiteral("Job_Task"), QStringLiteral("Employee")},
+        {QStringLiteral("Job_Task"), QStringLiteral("Client")},
         {QStringLiteral("Job_Materials"), QStringLiteral("Job_ID")},
         {QStringLiteral("Job_Log"), QStringLiteral("Job_ID")},
         {QStringLiteral("Job_Log"), QStringLiteral("S_Date")},
@@ -272,6 +275,13 @@ QStringList createStatements()
         statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                           .arg(quoted(QStringLiteral("idx_%1_%2").arg(tableName, column)), quoted(tableName), quoted(column));
     }
+    // The estimated tasks still open, by due date (then key): the tasks not
+    // completed screen and report read their first rows from it without
+    // sorting every task.  Only open tasks are in it, so a filter by name
+    // still finds its few rows by the name's own index.
+    statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3) WHERE %4 = 0")
+                      .arg(quoted(QStringLiteral("idx_Job_Task_Open_Due")), quoted(QStringLiteral("Job_Task")),
+                           quoted(QStringLiteral("Task_Date")), quoted(QStringLiteral("Task_Completed")));
     return statements;
 }
 

@@ -1,16 +1,15 @@
 #include "logging/FrmJLog.h"
 
+#include "app/ListEntryWatcher.h"
 #include "app/Messages.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
-#include "db/Formatting.h"
 #include "db/RecordSetModel.h"
 #include "logging/FrmLEntry.h"
 #include "ui_FrmJLog.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QShortcut>
@@ -63,18 +62,6 @@ bool isEntryField(const QString &field)
     return false;
 }
 
-// The date the text "1/12/2099" stands for in the user's date order: the
-// first of December where the day comes first, the twelfth of January
-// otherwise.
-QDate wideRangeEnd()
-{
-    const QString format = Formatting::regionalLocale().dateFormat(QLocale::ShortFormat);
-    const qsizetype day = format.indexOf(QLatin1Char('d'));
-    const qsizetype month = format.indexOf(QLatin1Char('M'));
-    const bool dayFirst = day >= 0 && month >= 0 && day < month;
-    return dayFirst ? QDate(2099, 12, 1) : QDate(2099, 1, 12);
-}
-
 } // namespace
 
 FrmJLog::FrmJLog(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJLog)
@@ -115,11 +102,21 @@ FrmJLog::FrmJLog(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJLog)
     m_ui->DTStart->setDate(kWideStart);
     m_ui->DTEnd->setDate(kWideEnd);
 
-    for (QComboBox *box : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt}) {
-        box->installEventFilter(this);
-        if (box->lineEdit())
-            box->lineEdit()->installEventFilter(this);
-    }
+    // A click in a filter box, or entering it from the keyboard (so that
+    // typing completes from the list), reads its list.
+    auto *lists = new ListEntryWatcher(this);
+    for (QComboBox *box : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt})
+        lists->watch(box);
+    auto entered = [this](QComboBox *box) {
+        if (box == m_ui->dbcJLJob)
+            dbcJLJobClicked();
+        else if (box == m_ui->dbcJLEmp)
+            dbcJLEmpClicked();
+        else
+            dbcJLClntClicked();
+    };
+    connect(lists, &ListEntryWatcher::clicked, this, entered);
+    connect(lists, &ListEntryWatcher::enteredByKeyboard, this, entered);
 
     // Esc closes the window as Close does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -188,33 +185,6 @@ void FrmJLog::readList(QComboBox *box, RecordSet *source, const QString &column)
         return;
     source->refresh();
     fillListFromColumn(box, *source, column);
-}
-
-// A click in a filter box, or entering it from the keyboard (so that typing
-// completes from the list), reads its list.
-bool FrmJLog::eventFilter(QObject *watched, QEvent *event)
-{
-    QComboBox *box = nullptr;
-    for (QComboBox *b : {m_ui->dbcJLJob, m_ui->dbcJLEmp, m_ui->dbcJLClnt}) {
-        if (watched == b || (b->lineEdit() && watched == b->lineEdit()))
-            box = b;
-    }
-    bool entered = false;
-    if (box && event->type() == QEvent::MouseButtonPress) {
-        entered = true;
-    } else if (box && watched == box && event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        entered = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    }
-    if (entered) {
-        if (box == m_ui->dbcJLJob)
-            dbcJLJobClicked();
-        else if (box == m_ui->dbcJLEmp)
-            dbcJLEmpClicked();
-        else
-            dbcJLClntClicked();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FrmJLog::dbcJLJobClicked()
@@ -319,7 +289,7 @@ void FrmJLog::chkbx1Clicked()
     } else {
         m_ui->Frame7->setVisible(false);
         m_ui->DTStart->setDate(kWideStart);
-        m_ui->DTEnd->setDate(wideRangeEnd());
+        m_ui->DTEnd->setDate(dateInUserOrder(1, 12, 2099));
     }
 }
 

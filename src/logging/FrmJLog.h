@@ -65,9 +65,6 @@ private slots:
     void cmdUTasksClicked();
     void cmdClsClicked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void setWideDateRange(const QDate &to);
     void readList(QComboBox *box, RecordSet *source, const QString &column);

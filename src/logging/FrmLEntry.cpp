@@ -576,7 +576,7 @@ void FrmLEntry::addMaterial(bool fromMasterList)
     const Money unit = moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
     const auto subCost = unit.times(*number);
     if (!subCost) {
-        showInvalidData();
+        reportRefusal(DbError(DbError::InvalidData), m_ui->txtMatNum, QString(), QString());
         return;
     }
     QList<QPair<QString, QVariant>> values;

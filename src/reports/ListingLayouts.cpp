@@ -365,7 +365,9 @@ QString Reports::incompleteTasksQuery(const ReportRequest &request, QVariantList
         sql += QStringLiteral(" AND Task_Date BETWEEN ? AND ?");
         *parameters << request.from << request.to;
     }
-    sql += QStringLiteral(" ORDER BY Task_Date ASC");
+    // Tasks due on the same day come in the order they were estimated, the
+    // same in every grid and report that runs this query.
+    sql += QStringLiteral(" ORDER BY Task_Date ASC, Task_ID ASC");
     return sql;
 }
 

@@ -157,8 +157,20 @@ bool printDirectly(QWidget *parent, const Prepared &prepared)
 
 } // namespace
 
+namespace {
+RequestObserver g_requestObserver;
+}
+
+RequestObserver setRequestObserver(RequestObserver observer)
+{
+    std::swap(g_requestObserver, observer);
+    return observer;
+}
+
 ReportPreview *show(QWidget *parent, const ReportRequest &request)
 {
+    if (g_requestObserver)
+        g_requestObserver(request);
     Prepared prepared;
     if (!prepareOrTell(parent, request, &prepared))
         return nullptr;

@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -54,6 +55,11 @@ inline bool exportPdf(const ReportRequest &request, const QString &pdfPath, QStr
 // it straight to the printer dialog and returns null.  A failure shows a
 // message and returns null; the application carries on.
 ReportPreview *show(QWidget *parent, const ReportRequest &request);
+
+// Tests follow what the screens ask for: the observer is called with every
+// request show() is given, before it is prepared.  Returns the one it replaces.
+using RequestObserver = std::function<void(const ReportRequest &)>;
+RequestObserver setRequestObserver(RequestObserver observer);
 
 // The message for a failure of a report's command.
 QString failureText(const DbError &error);

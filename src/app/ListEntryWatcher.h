@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QComboBox;
+
+// Tells a screen when the user enters one of its drop-down lists: a click on
+// the box (its arrow or its text), or focus arriving from the keyboard (Tab,
+// Backtab, a shortcut).  Screens read a list afresh at that moment, so that
+// names written elsewhere since the screen opened are offered.
+class ListEntryWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ListEntryWatcher(QObject *parent);
+    void watch(QComboBox *box);
+
+signals:
+    void clicked(QComboBox *box);
+    void enteredByKeyboard(QComboBox *box);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QComboBox *> m_boxes;
+};
