@@ -5,6 +5,7 @@ void registerMasterScreens();
 void registerProjectScreens();
 void registerLoggingScreens();
 void registerLogScreens();
+void registerShellScreens();
 
 void registerAllScreens()
 {
@@ -16,4 +17,5 @@ void registerAllScreens()
     registerProjectScreens();
     registerLoggingScreens();
     registerLogScreens();
+    registerShellScreens();
 }

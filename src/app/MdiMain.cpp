@@ -4,6 +4,7 @@
 #include "app/FrmAbout.h"
 #include "app/FrmTip.h"
 #include "app/HelpWindow.h"
+#include "app/LocationCheck.h"
 #include "reports/Reports.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
@@ -19,9 +20,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace {
 
 std::function<void()> g_endProgram;
@@ -32,30 +30,6 @@ void endProgram()
         g_endProgram();
     else
         QCoreApplication::exit(0);
-}
-
-enum class LocationTest { FileThere, NoFile, BadName };
-
-// Whether a file exists at the location.  A location that cannot even be
-// looked at (a name too long for the file system, a folder we may not
-// search, a link loop) is a bad file name rather than a missing file.
-LocationTest testLocation(const QString &location)
-{
-    if (location.isEmpty())
-        return LocationTest::NoFile;
-    if (location.contains(QChar(0)))
-        return LocationTest::BadName;
-    const QByteArray native = QFile::encodeName(location);
-    struct stat info;
-    if (::stat(native.constData(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? LocationTest::NoFile : LocationTest::FileThere;
-    switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-        return LocationTest::NoFile;
-    default:
-        return LocationTest::BadName;
-    }
 }
 
 } // namespace
@@ -87,21 +61,10 @@ void MdiMain::setEndProgramHandler(std::function<void()> handler)
 
 void MdiMain::load()
 {
-    switch (testLocation(Settings::location())) {
-    case LocationTest::NoFile:
-        Messages::inform(nullptr, Availability::mainWindowMissingFileText(),
-                         Availability::missingFileTitle() + QLatin1Char('.'));
+    // A location that cannot be looked at leaves the plain "Tallyvane"
+    // caption; otherwise the title shows the location, even a stale one.
+    if (LocationCheck::warnIfMissing(nullptr) != LocationCheck::Result::BadName)
         showLocationInTitle();
-        break;
-    case LocationTest::BadName:
-        // Same text, the title without the full stop; the window keeps its
-        // plain "Tallyvane" caption.
-        Messages::inform(nullptr, Availability::mainWindowMissingFileText(), Availability::missingFileTitle());
-        break;
-    case LocationTest::FileThere:
-        showLocationInTitle();
-        break;
-    }
 }
 
 void MdiMain::showLocationInTitle()

@@ -77,7 +77,13 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
         screen->show();
         return screen;
     }
-    QMdiSubWindow *sub = m_area->addSubWindow(screen);
+    // A screen of fixed size gets a frame without minimise and maximise
+    // buttons.
+    const Qt::WindowFlags frameFlags = screen->property("fixedSize").toBool()
+        ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint
+        : Qt::WindowFlags();
+    QMdiSubWindow *sub = m_area->addSubWindow(screen, frameFlags);
     sub->installEventFilter(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(screen->windowIcon());
