@@ -49,6 +49,11 @@ QMdiArea *MdiMain::mdiArea() const
     return ui->mdiArea;
 }
 
+QAction *MdiMain::logSheetAction() const
+{
+    return ui->mnuRepLog;
+}
+
 QString MdiMain::titleForLocation(const QString &location)
 {
     return QStringLiteral("Tallyvane - ") + location;
@@ -76,11 +81,7 @@ void MdiMain::showLocationInTitle()
 // it opens: the click then simply does nothing.
 QWidget *MdiMain::openScreen(const QString &name)
 {
-    try {
-        return m_screens->show(name);
-    } catch (...) {
-        return nullptr;
-    }
+    return m_screens->open(name);
 }
 
 void MdiMain::closeEvent(QCloseEvent *event)

@@ -43,6 +43,10 @@ public:
     HelpWindow *showHelp();
     HelpWindow *helpWindow() const { return m_help; }
 
+    // "Print Out-Of-Office Log Sheet": the one action every button that
+    // prints the log sheet triggers.
+    QAction *logSheetAction() const;
+
     // "Tallyvane - " and the location as the store holds it now.
     static QString titleForLocation(const QString &location);
 

@@ -47,6 +47,15 @@ bool ScreenManager::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+QWidget *ScreenManager::open(const QString &name) noexcept
+{
+    try {
+        return show(name);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 QWidget *ScreenManager::show(const QString &name)
 {
     return show(name, ScreenRegistry::find(name));

@@ -30,6 +30,9 @@ public:
     // Shows the screen called name; returns it, or null when it did not open.
     QWidget *show(const QString &name);
     QWidget *show(const QString &name, const ScreenRegistry::Factory &factory);
+    // As show(), but whatever goes wrong while the screen opens is ignored
+    // (the request then does nothing): how menu items and buttons open screens.
+    QWidget *open(const QString &name) noexcept;
     QWidget *find(const QString &name) const;
     QMdiArea *area() const { return m_area; }
 
