@@ -13,12 +13,14 @@
 #include "db/Settings.h"
 #include "ui_MdiMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,10 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ProgramFolder::loadResources();
     ui->setupUi(this);
     m_screens = new ScreenManager(ui->mdiArea, this);
+    // F1 works in every window of the program, and gives help on the screen
+    // it was pressed in; the menu item and the toolbar open the start page.
+    ui->mnuHelpTop->setShortcutContext(Qt::ApplicationShortcut);
+    ui->mnuHelpTop->installEventFilter(this);
     load();
 }
 
@@ -110,15 +116,34 @@ FrmAbout *MdiMain::showAbout()
     return m_about;
 }
 
-HelpWindow *MdiMain::showHelp()
+HelpWindow *MdiMain::showHelp(const QString &screen)
 {
     // The program's folder becomes the current folder; File > Open then
     // starts there too.
     QDir::setCurrent(ProgramFolder::path());
     if (!m_help)
         m_help = new HelpWindow(this);
-    m_help->showDefaultTopic();
+    m_help->showTopic(screen);
     return m_help;
+}
+
+QString MdiMain::activeScreenName() const
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || active == this) {
+        QMdiSubWindow *sub = ui->mdiArea->activeSubWindow();
+        return sub && sub->widget() ? sub->widget()->objectName() : QString();
+    }
+    if (active == m_help)
+        return QString();
+    return m_screens->find(active->objectName()) == active ? active->objectName() : QString();
+}
+
+bool MdiMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->mnuHelpTop && event->type() == QEvent::Shortcut)
+        m_helpByKey = true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // File menu
@@ -248,7 +273,8 @@ void MdiMain::on_mnuWind_aboutToShow()
 
 void MdiMain::on_mnuHelpTop_triggered()
 {
-    showHelp();
+    const bool byKey = std::exchange(m_helpByKey, false);
+    showHelp(byKey ? activeScreenName() : QString());
 }
 
 void MdiMain::on_mnuhelptip_triggered()
