@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <optional>
 
 namespace {
 

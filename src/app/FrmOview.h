@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-class QGridLayout;
 class QLabel;
 class QToolButton;
 
