@@ -486,15 +486,14 @@ private slots:
         QTest::newRow("F1") << "F1";
     }
 
-    // Help makes the program's folder the current one, shows the help page
-    // from there, and File > Open then starts in that folder.
+    // Help makes the program's folder the current one, opens the manual from
+    // there at its start page, and File > Open then starts in that folder.
     void help()
     {
         QFETCH(QString, how);
-        QFile page(programFolder + QStringLiteral("/Tallyvane.html"));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><body><h1>Help page</h1><p>The manual comes later.</p></body></html>");
-        page.close();
+        const QFileInfo built(QStringLiteral(TALLYVANE_HELP_COLLECTION));
+        for (const char *name : {"Tallyvane.qhc", "Tallyvane.qch"})
+            QVERIFY(QFile::copy(built.dir().filePath(name), programFolder + QLatin1Char('/') + name));
         env->useMasterFile(QStringLiteral("Jobs.mdb"));
         QDir::setCurrent(QDir::tempPath());
 
@@ -510,7 +509,8 @@ private slots:
         }
         QVERIFY(w->helpWindow());
         QVERIFY(w->helpWindow()->isVisible());
-        QCOMPARE(QFileInfo(w->helpWindow()->shownFile()), QFileInfo(page.fileName()));
+        QCOMPARE(QFileInfo(w->helpWindow()->shownFile()), QFileInfo(programFolder + QStringLiteral("/Tallyvane.qhc")));
+        QCOMPARE(w->helpWindow()->currentPage(), HelpWindow::startPage());
         QCOMPARE(QFileInfo(QDir::currentPath()), QFileInfo(programFolder));
 
         user->filesToOpen << QString();
@@ -523,26 +523,26 @@ private slots:
         QCOMPARE(w->helpWindow(), first);
     }
 
-    // Until the manual is written, the shipped help page says so.
-    void shippedHelpPageSaysTheManualComesLater()
+    // The manual built beside the program opens at its start page.
+    void builtManualOpensAtItsStartPage()
     {
-        const QString shipped = QFINDTESTDATA("../src/resources/shipped/Tallyvane.html");
-        QVERIFY(!shipped.isEmpty());
-        ProgramFolder::setPath(QFileInfo(shipped).absolutePath());
+        ProgramFolder::setPath(QFileInfo(QStringLiteral(TALLYVANE_HELP_COLLECTION)).absolutePath());
         auto w = openMain();
         child<QAction>(w.get(), "mnuHelpTop")->trigger();
-        QCOMPARE(QFileInfo(w->helpWindow()->shownFile()), QFileInfo(shipped));
+        QCOMPARE(QFileInfo(w->helpWindow()->shownFile()), QFileInfo(QStringLiteral(TALLYVANE_HELP_COLLECTION)));
         const QString text = child<QTextBrowser>(w->helpWindow(), "txtHelp")->toPlainText();
-        QVERIFY2(text.contains(QStringLiteral("manual for this version of Tallyvane is not written yet")),
-                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Tallyvane User Manual")), qPrintable(text));
     }
 
+    // Without its collection the help window opens and says what is missing.
     void helpWithoutItsFileStillOpens()
     {
         auto w = openMain();
         child<QAction>(w.get(), "mnuHelpTop")->trigger();
         QVERIFY(w->helpWindow()->isVisible());
         QVERIFY(w->helpWindow()->shownFile().isEmpty());
+        const QString text = child<QTextBrowser>(w->helpWindow(), "txtHelp")->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Tallyvane.qhc could not be found")), qPrintable(text));
     }
 
     void tipOfTheDayFromTheMenu()

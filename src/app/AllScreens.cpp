@@ -6,6 +6,7 @@ void registerProjectScreens();
 void registerLoggingScreens();
 void registerLogScreens();
 void registerReportScreens();
+void registerShellScreens();
 
 void registerAllScreens()
 {
@@ -18,4 +19,5 @@ void registerAllScreens()
     registerLoggingScreens();
     registerLogScreens();
     registerReportScreens();
+    registerShellScreens();
 }

@@ -4,6 +4,7 @@
 #include "app/FrmAbout.h"
 #include "app/FrmTip.h"
 #include "app/HelpWindow.h"
+#include "app/LocationCheck.h"
 #include "reports/Reports.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
@@ -12,15 +13,14 @@
 #include "db/Settings.h"
 #include "ui_MdiMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-
-#include <cerrno>
-#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -34,30 +34,6 @@ void endProgram()
         QCoreApplication::exit(0);
 }
 
-enum class LocationTest { FileThere, NoFile, BadName };
-
-// Whether a file exists at the location.  A location that cannot even be
-// looked at (a name too long for the file system, a folder we may not
-// search, a link loop) is a bad file name rather than a missing file.
-LocationTest testLocation(const QString &location)
-{
-    if (location.isEmpty())
-        return LocationTest::NoFile;
-    if (location.contains(QChar(0)))
-        return LocationTest::BadName;
-    const QByteArray native = QFile::encodeName(location);
-    struct stat info;
-    if (::stat(native.constData(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? LocationTest::NoFile : LocationTest::FileThere;
-    switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-        return LocationTest::NoFile;
-    default:
-        return LocationTest::BadName;
-    }
-}
-
 } // namespace
 
 MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MdiMain>())
@@ -65,6 +41,10 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ProgramFolder::loadResources();
     ui->setupUi(this);
     m_screens = new ScreenManager(ui->mdiArea, this);
+    // F1 works in every window of the program, and gives help on the screen
+    // it was pressed in; the menu item and the toolbar open the start page.
+    ui->mnuHelpTop->setShortcutContext(Qt::ApplicationShortcut);
+    ui->mnuHelpTop->installEventFilter(this);
     load();
 }
 
@@ -73,6 +53,11 @@ MdiMain::~MdiMain() = default;
 QMdiArea *MdiMain::mdiArea() const
 {
     return ui->mdiArea;
+}
+
+QAction *MdiMain::logSheetAction() const
+{
+    return ui->mnuRepLog;
 }
 
 QString MdiMain::titleForLocation(const QString &location)
@@ -87,21 +72,10 @@ void MdiMain::setEndProgramHandler(std::function<void()> handler)
 
 void MdiMain::load()
 {
-    switch (testLocation(Settings::location())) {
-    case LocationTest::NoFile:
-        Messages::inform(nullptr, Availability::mainWindowMissingFileText(),
-                         Availability::missingFileTitle() + QLatin1Char('.'));
+    // A location that cannot be looked at leaves the plain "Tallyvane"
+    // caption; otherwise the title shows the location, even a stale one.
+    if (LocationCheck::warnIfMissing(nullptr) != LocationCheck::Result::BadName)
         showLocationInTitle();
-        break;
-    case LocationTest::BadName:
-        // Same text, the title without the full stop; the window keeps its
-        // plain "Tallyvane" caption.
-        Messages::inform(nullptr, Availability::mainWindowMissingFileText(), Availability::missingFileTitle());
-        break;
-    case LocationTest::FileThere:
-        showLocationInTitle();
-        break;
-    }
 }
 
 void MdiMain::showLocationInTitle()
@@ -113,11 +87,7 @@ void MdiMain::showLocationInTitle()
 // it opens: the click then simply does nothing.
 QWidget *MdiMain::openScreen(const QString &name)
 {
-    try {
-        return m_screens->show(name);
-    } catch (...) {
-        return nullptr;
-    }
+    return m_screens->open(name);
 }
 
 void MdiMain::closeEvent(QCloseEvent *event)
@@ -146,15 +116,34 @@ FrmAbout *MdiMain::showAbout()
     return m_about;
 }
 
-HelpWindow *MdiMain::showHelp()
+HelpWindow *MdiMain::showHelp(const QString &screen)
 {
     // The program's folder becomes the current folder; File > Open then
     // starts there too.
     QDir::setCurrent(ProgramFolder::path());
     if (!m_help)
         m_help = new HelpWindow(this);
-    m_help->showDefaultTopic();
+    m_help->showTopic(screen);
     return m_help;
+}
+
+QString MdiMain::activeScreenName() const
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || active == this) {
+        QMdiSubWindow *sub = ui->mdiArea->activeSubWindow();
+        return sub && sub->widget() ? sub->widget()->objectName() : QString();
+    }
+    if (active == m_help)
+        return QString();
+    return m_screens->find(active->objectName()) == active ? active->objectName() : QString();
+}
+
+bool MdiMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->mnuHelpTop && event->type() == QEvent::Shortcut)
+        m_helpByKey = true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // File menu
@@ -284,7 +273,8 @@ void MdiMain::on_mnuWind_aboutToShow()
 
 void MdiMain::on_mnuHelpTop_triggered()
 {
-    showHelp();
+    const bool byKey = std::exchange(m_helpByKey, false);
+    showHelp(byKey ? activeScreenName() : QString());
 }
 
 void MdiMain::on_mnuhelptip_triggered()

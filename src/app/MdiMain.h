@@ -38,10 +38,17 @@ public:
     // The About box at its full height, opened or brought forward.
     FrmAbout *showAbout();
     FrmAbout *aboutWindow() const { return m_about; }
-    // The help window at its first topic; the program's folder becomes the
-    // current folder first.
-    HelpWindow *showHelp();
+    // The help window at its start page, or at the page of a screen; the
+    // program's folder becomes the current folder first.
+    HelpWindow *showHelp(const QString &screen = QString());
+    // The screen F1 gives help on: the active child window's, or the active
+    // window of its own (the completed tasks log); empty for none.
+    QString activeScreenName() const;
     HelpWindow *helpWindow() const { return m_help; }
+
+    // "Print Out-Of-Office Log Sheet": the one action every button that
+    // prints the log sheet triggers.
+    QAction *logSheetAction() const;
 
     // "Tallyvane - " and the location as the store holds it now.
     static QString titleForLocation(const QString &location);
@@ -52,6 +59,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_mnuFileOp_triggered();
@@ -97,4 +105,5 @@ private:
     QPointer<FrmTip> m_tip;
     QPointer<FrmAbout> m_about;
     QPointer<HelpWindow> m_help;
+    bool m_helpByKey = false;  // Help Topics reached by its F1 key
 };

@@ -47,6 +47,15 @@ bool ScreenManager::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+QWidget *ScreenManager::open(const QString &name) noexcept
+{
+    try {
+        return show(name);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 QWidget *ScreenManager::show(const QString &name)
 {
     return show(name, ScreenRegistry::find(name));
@@ -82,7 +91,13 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
         screen->show();
         return screen;
     }
-    QMdiSubWindow *sub = m_area->addSubWindow(screen);
+    // A screen of fixed size gets a frame without minimise and maximise
+    // buttons.
+    const Qt::WindowFlags frameFlags = screen->property("fixedSize").toBool()
+        ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint
+        : Qt::WindowFlags();
+    QMdiSubWindow *sub = m_area->addSubWindow(screen, frameFlags);
     sub->installEventFilter(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(screen->windowIcon());

@@ -13,7 +13,9 @@ class QWidget;
 // Keeps one instance of each screen: showing a screen that is open brings it
 // forward; otherwise the registered factory makes it.  Child screens live in
 // the main window's MDI area; a factory may also return a top-level window
-// (the completed tasks log), which is then shown on its own.
+// (the completed tasks log), which is then shown on its own.  A screen with
+// the property "fixedSize" set gets a frame without minimise and maximise
+// buttons.
 class ScreenManager : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     // Shows the screen called name; returns it, or null when it did not open.
     QWidget *show(const QString &name);
     QWidget *show(const QString &name, const ScreenRegistry::Factory &factory);
+    // As show(), but whatever goes wrong while the screen opens is ignored
+    // (the request then does nothing): how menu items and buttons open screens.
+    QWidget *open(const QString &name) noexcept;
     QWidget *find(const QString &name) const;
     QMdiArea *area() const { return m_area; }
 

@@ -22,4 +22,11 @@ Factory find(const QString &name)
     return factories().value(name);
 }
 
+QStringList names()
+{
+    QStringList all = factories().keys();
+    all.sort();
+    return all;
+}
+
 } // namespace ScreenRegistry

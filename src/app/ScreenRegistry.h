@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -15,6 +16,7 @@ using Factory = std::function<QWidget *()>;
 
 void add(const QString &name, Factory factory);
 Factory find(const QString &name);  // empty when no screen has that name
+QStringList names();                // every registered screen, sorted
 
 } // namespace ScreenRegistry
 

@@ -1,0 +1,219 @@
+#include "db/MasterFileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace MasterFileCopy {
+
+namespace {
+
+Result outcome(Outcome kind, const QString &detail = QString())
+{
+    return Result{kind, detail};
+}
+
+Result fromErrno(int error, const QString &path)
+{
+    const QString detail = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                                        QString::fromLocal8Bit(std::strerror(error)));
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return outcome(Outcome::TargetRefused, detail);
+    case ENOSPC:
+    case EDQUOT:
+        return outcome(Outcome::DiskFull, detail);
+    case ENOENT:
+    case ENOTDIR:
+        return outcome(Outcome::TargetFolderMissing, detail);
+    case EISDIR:
+        return outcome(Outcome::TargetIsFolder, detail);
+    default:
+        return outcome(Outcome::Failed, detail);
+    }
+}
+
+Result fromEngine(int code, const QString &message)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return outcome(Outcome::SourceInUse, message);
+    case SQLITE_FULL:
+        return outcome(Outcome::DiskFull, message);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return outcome(Outcome::TargetRefused, message);
+    default:
+        return outcome(Outcome::Failed, message);
+    }
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The file the copy is written to before it takes the target's name: in the
+// target's folder (so the final rename stays on one file system), created
+// with the permissions any new file of the user gets.  Removed, with any
+// journal the engine left beside it, unless the copy was completed.
+class PartialFile
+{
+public:
+    explicit PartialFile(const QString &target) : m_target(target) {}
+    ~PartialFile()
+    {
+        if (m_path.isEmpty())
+            return;
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    // 0 or the errno of the failure.
+    int create()
+    {
+        const QFileInfo target(m_target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name = QStringLiteral(".%1.%2.partial")
+                                     .arg(target.fileName())
+                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            const QString path = target.absoluteDir().filePath(name);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_path = path;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    QString path() const { return m_path; }
+
+    // Gives the finished copy the target's name, replacing a file there.
+    int moveToTarget()
+    {
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return errno;
+        m_kept = true;
+        return 0;
+    }
+
+private:
+    QString m_target;
+    QString m_path;
+    bool m_kept = false;
+};
+
+// Ends the read transaction on the source however the copy ends.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Database &db) : m_db(db) {}
+    ~ReadTransaction()
+    {
+        if (m_active)
+            m_db.exec(QStringLiteral("ROLLBACK"));
+    }
+    // Starts it and takes the shared lock at once (waiting for a writer up to
+    // the connection's busy timeout).
+    bool begin(DbError *error)
+    {
+        if (!m_db.exec(QStringLiteral("BEGIN DEFERRED"), {}, error))
+            return false;
+        m_active = true;
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, error);
+        return !error->isError();
+    }
+
+private:
+    Database &m_db;
+    bool m_active = false;
+};
+
+Result fromOpenError(const DbError &error)
+{
+    switch (error.kind) {
+    case DbError::FileNotFound:
+        return outcome(Outcome::SourceMissing, error.detail);
+    case DbError::Locked:
+        return outcome(Outcome::SourceInUse, error.detail);
+    case DbError::WrongPassword:
+    case DbError::NotMasterFile:
+        return outcome(Outcome::SourceUnreadable, error.detail);
+    default:
+        return outcome(Outcome::Failed, error.detail);
+    }
+}
+
+} // namespace
+
+Result copy(const QString &source, const QString &target, const QString &password, const Database::Options &options)
+{
+    const QFileInfo sourceInfo(source);
+    if (source.isEmpty() || !sourceInfo.isFile())
+        return outcome(Outcome::SourceMissing, QDir::toNativeSeparators(source));
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isDir())
+        return outcome(Outcome::TargetIsFolder, QDir::toNativeSeparators(target));
+    if (sameFile(source, target))
+        return outcome(Outcome::SameFile, QDir::toNativeSeparators(target));
+    if (!targetInfo.absoluteDir().exists())
+        return outcome(Outcome::TargetFolderMissing, QDir::toNativeSeparators(targetInfo.absolutePath()));
+
+    DbError error;
+    const std::shared_ptr<Database> from = Database::open(source, password, &error, options);
+    if (!from)
+        return fromOpenError(error);
+
+    PartialFile partial(targetInfo.absoluteFilePath());
+    if (const int e = partial.create())
+        return fromErrno(e, targetInfo.absolutePath());
+    {
+        DbError createError;
+        std::shared_ptr<Database> to = Database::createEmpty(partial.path(), password, &createError);
+        if (!to)
+            return outcome(Outcome::Failed, createError.detail);
+
+        ReadTransaction reading(*from);
+        if (!reading.begin(&error))
+            return fromOpenError(error);
+
+        sqlite3_backup *backup = sqlite3_backup_init(to->handle(), "main", from->handle(), "main");
+        if (!backup)
+            return fromEngine(sqlite3_extended_errcode(to->handle()), QString::fromUtf8(sqlite3_errmsg(to->handle())));
+        // All pages in one step, under the read transaction taken above: the
+        // copy is one consistent state of the source.
+        const int stepCode = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (stepCode != SQLITE_DONE) {
+            const int code = sqlite3_extended_errcode(to->handle());
+            return fromEngine(code != SQLITE_OK ? code : stepCode, QString::fromUtf8(sqlite3_errmsg(to->handle())));
+        }
+    }
+    if (const int e = partial.moveToTarget())
+        return fromErrno(e, targetInfo.absoluteFilePath());
+    return outcome(Outcome::Copied);
+}
+
+} // namespace MasterFileCopy
