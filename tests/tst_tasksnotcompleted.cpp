@@ -350,7 +350,7 @@ private slots:
         QLocale::setDefault(locale);
         const QDate today = QDate::currentDate();
         for (int days : {-1, 0, 7, 8})
-            QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task, Task_Date, Task_Completed, Project) VALUES (?, ?, 0, 'Porch')"),
+            QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Task, Task_Date, Task_Completed, Project) VALUES (1, ?, ?, 0, 'Porch')"),
                              {QStringLiteral("day %1").arg(days), today.addDays(days)}));
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
         const QStringList everything = shownTasks();
