@@ -461,6 +461,40 @@ private slots:
                  QStringLiteral("Pipe5.0"));
     }
 
+    // The day's materials list shows the screen's own pending rows and those
+    // of logged entries; another screen's pending rows and leftovers of a
+    // crashed screen are not materials used.
+    void materialsOfTheDayShowOnlyThisScreensPendingRows()
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log_Mat (Job_ID, Task_ID, MaterialDesc, DateUsed) VALUES (1, 0, 'Legacy', ?), "
+                                        "(1, -5, 'Crashed', ?)"),
+                         {QDate::currentDate(), QDate::currentDate()}));
+        FrmLEntry *first = openScreen();
+        FrmLEntry *second = openScreen();
+        startEntry(first, QStringLiteral("Kitchen"), QStringLiteral("Ann"), QStringLiteral("1"));
+        startEntry(second, QStringLiteral("Kitchen"), QStringLiteral("Bob"), QStringLiteral("2"));
+        addMaterial(second, QStringLiteral("Pipe"), QStringLiteral("5"));
+        addMaterial(first, QStringLiteral("Tap"), QStringLiteral("2"), true);
+        const auto shown = [](FrmLEntry *screen) {
+            QStringList numbers;
+            QAbstractItemModel *model = screen->ui()->dbgMats->model();
+            while (model->canFetchMore({}))
+                model->fetchMore({});
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    numbers << model->index(r, c).data().toString();
+            return numbers.join(QLatin1Char('|'));
+        };
+        QVERIFY(shown(first).contains(QStringLiteral("Tap")));
+        for (const char *foreign : {"Pipe", "Legacy", "Crashed"})
+            QVERIFY2(!shown(first).contains(QLatin1String(foreign)), foreign);
+
+        // Once the other screen adds its entry, its material is a logged one.
+        QTest::mouseClick(second->ui()->cmdPJob, Qt::LeftButton);
+        addMaterial(first, QStringLiteral("Pipe"), QStringLiteral("1"));
+        QCOMPARE(shown(first).count(QStringLiteral("Pipe")), 2);
+    }
+
     void screensEndingAnyWayLeaveNoPendingMaterials()
     {
         FrmLEntry *screen = openScreen();

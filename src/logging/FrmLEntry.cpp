@@ -30,7 +30,10 @@ const QString kTaskToMark = QStringLiteral("SELECT * FROM Job_Task WHERE Task_ID
 const QString kAllEntries = QStringLiteral("Job_Log");
 const QString kOneEntry = QStringLiteral("SELECT * FROM Job_Log WHERE Task_ID = ?");
 const QString kNoMaterialsUsed = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = 0");
-const QString kMaterialsOfTheDay = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE DateUsed = ? AND Job_ID = ? ORDER BY ID DESC");
+// The day's materials on the project: those of logged entries and this
+// screen's own pending rows, never another screen's (or a crashed one's).
+const QString kMaterialsOfTheDay = QStringLiteral(
+    "SELECT * FROM Job_Log_Mat WHERE DateUsed = ? AND Job_ID = ? AND (Task_ID > 0 OR Task_ID = ?) ORDER BY ID DESC");
 const QString kMaterialsOfEntry = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Task_ID = ?");
 const QString kAssignedMaterials = QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?");
 const QString kMasterMaterials = QStringLiteral("Materials");
@@ -549,7 +552,7 @@ void FrmLEntry::txtMatNumTextChanged()
 
 void FrmLEntry::showMaterialsOfTheDay(bool reread)
 {
-    dtaLogMat->setRecordSource(kMaterialsOfTheDay, {m_ui->DTTask->date(), projectNumber()});
+    dtaLogMat->setRecordSource(kMaterialsOfTheDay, {m_ui->DTTask->date(), projectNumber(), m_pendingKey});
     if (reread)
         dtaLogMat->refresh();
 }
