@@ -24,5 +24,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QList<QComboBox *> m_boxes;
+    // The box and its text field as they were when watching began: events
+    // arrive while a screen is being torn down, when the box may no longer
+    // be asked for its parts.
+    struct Watched {
+        QObject *box;
+        QObject *edit;
+    };
+    QList<Watched> m_boxes;
 };
