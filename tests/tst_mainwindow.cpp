@@ -8,6 +8,7 @@
 #include "app/ProgramFolder.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenRegistry.h"
+#include "reports/ReportPreview.h"
 #include "db/Settings.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -184,13 +186,13 @@ private slots:
         QTest::addColumn<QStringList>("items");
 
         QTest::newRow("File") << "mnuFile"
-                              << QStringList{"mnuFileOp|&Open Master Project File||1",
+                              << QStringList{"mnuFileOp|&Open Master Project File|Ctrl+O|1",
                                              "mnuFileNew|&New Project Master File||1",
                                              "mnusep3|-",
                                              "mnuFileOv|Overview||1",
                                              "mnuFileNewPro|&New Project||0",
                                              "mnusep2|-",
-                                             "mnuFileEx|E&xit||1"};
+                                             "mnuFileEx|E&xit|Ctrl+Q|1"};
         QTest::newRow("Log") << "mnuLog"
                              << QStringList{"mnuLogEnt|&Entry||1", "mnusep7|-",
                                             "mnuLogVw|View &Completed Tasks Log||1",
@@ -202,7 +204,10 @@ private slots:
         QTest::newRow("Reports") << "mnuRep"
                                  << QStringList{"mnuRepMod|Report &Module||1", "mnuSep4|-",
                                                 "mnuRepLog|Print Out-Of-Office &Log Sheet||1"};
-        QTest::newRow("Window") << "mnuWind" << QStringList{};
+        // The open screens are listed below these when the menu opens.
+        QTest::newRow("Window") << "mnuWind"
+                                << QStringList{"mnuWindClose|Cl&ose|Ctrl+W|1", "mnuWindCascade|&Cascade||1",
+                                               "mnuWindTile|&Tile||1", "mnuWindCloseAll|Close &All||1", "mnuWindSep|-"};
         QTest::newRow("Help") << "mnuhelp"
                               << QStringList{"mnuHelpTop|Help &Topics|F1|1", "mnuhelptip|Tip of the Day||1",
                                              "mnuHelpSep7|-", "mnuHelpAb|&About||1"};
@@ -411,13 +416,25 @@ private slots:
         QVERIFY(!sub->isMinimized());
     }
 
+    // The Window menu's entries after its fixed items: the open screens.
+    static QList<QAction *> windowList(QMenu *menu)
+    {
+        QList<QAction *> list = menu->actions();
+        const int separator = list.indexOf(menu->findChild<QAction *>(QStringLiteral("mnuWindSep")));
+        return list.mid(separator + 1);
+    }
+
     void windowMenuListsOpenScreens()
     {
         env->useMasterFile(QStringLiteral("Jobs.mdb"));
         auto w = openMain();
         auto *menu = child<QMenu>(w.get(), "mnuWind");
         emit menu->aboutToShow();
-        QVERIFY(menu->actions().isEmpty());
+        QVERIFY(windowList(menu).isEmpty());
+        QStringList fixed;
+        for (QAction *a : menu->actions())
+            fixed << a->objectName();
+        QCOMPARE(fixed, QStringList({"mnuWindClose", "mnuWindCascade", "mnuWindTile", "mnuWindCloseAll", "mnuWindSep"}));
 
         QWidget *labour = w->screens()->show(QStringLiteral("frmEmp"));
         QWidget *clients = w->screens()->show(QStringLiteral("frmClnt"));
@@ -425,20 +442,135 @@ private slots:
         emit menu->aboutToShow();
         QStringList texts;
         QList<bool> checked;
-        for (QAction *a : menu->actions()) {
+        for (QAction *a : windowList(menu)) {
             texts << a->text();
             checked << a->isChecked();
         }
         QCOMPARE(texts, QStringList({"&1 frmEmp", "&2 Clients && Contacts"}));
         QCOMPARE(checked, QList<bool>({false, true}));
 
-        menu->actions().first()->trigger();
+        windowList(menu).first()->trigger();
         QCOMPARE(w->mdiArea()->activeSubWindow()->widget(), labour);
 
-        // Opened again, the list is rebuilt, not appended to.
+        // Opened again, the list is rebuilt, not appended to, and the fixed
+        // items stay.
         emit menu->aboutToShow();
-        QCOMPARE(menu->actions().size(), 2);
-        QVERIFY(menu->actions().first()->isChecked());
+        QCOMPARE(windowList(menu).size(), 2);
+        QVERIFY(windowList(menu).first()->isChecked());
+        QCOMPARE(menu->actions().size(), 7);
+    }
+
+    // Cascade overlaps the screens, each further down and right; Tile lays
+    // them side by side without overlap.
+    void windowMenuArrangesScreens()
+    {
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        w->resize(1000, 700);
+        QVERIFY(w->screens()->show(QStringLiteral("frmEmp")));
+        QVERIFY(w->screens()->show(QStringLiteral("frmClnt")));
+        const QList<QMdiSubWindow *> subs = w->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(subs.size(), 2);
+
+        child<QAction>(w.get(), "mnuWindCascade")->trigger();
+        QVERIFY(subs[0]->geometry().intersects(subs[1]->geometry()));
+        QVERIFY(subs[0]->x() < subs[1]->x());
+        QVERIFY(subs[0]->y() < subs[1]->y());
+
+        child<QAction>(w.get(), "mnuWindTile")->trigger();
+        QVERIFY(!subs[0]->geometry().intersects(subs[1]->geometry()));
+        for (QMdiSubWindow *sub : subs)
+            QVERIFY(w->mdiArea()->viewport()->rect().contains(sub->geometry()));
+    }
+
+    // Close All asks each screen as its own close does: a screen that
+    // refuses stays open, the others close.
+    void windowMenuClosesAll()
+    {
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        QVERIFY(w->screens()->show(QStringLiteral("frmEmp")));
+        QVERIFY(w->screens()->show(QStringLiteral("frmClnt")));
+        QVERIFY(w->screens()->show(QStringLiteral("frmMat")));
+        user->answers << Message::Answer::Yes << Message::Answer::No << Message::Answer::Yes;
+
+        child<QAction>(w.get(), "mnuWindCloseAll")->trigger();
+        QCOMPARE(user->shown.size(), 3);
+        QStringList open;
+        for (const char *name : {"frmEmp", "frmClnt", "frmMat"})
+            if (w->screens()->find(QString::fromLatin1(name)))
+                open << QString::fromLatin1(name);
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(ended, 0);
+    }
+
+    // The keyboard: each key and what it does in the window it is pressed in.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("window");  // "main" (two screens open), "preview", "help"
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("effect");
+
+        QTest::newRow("Ctrl+W closes the active screen") << "main" << QKeySequence("Ctrl+W") << "active closed";
+        QTest::newRow("Ctrl+W, the screen refuses") << "main" << QKeySequence("Ctrl+W") << "active refuses";
+        QTest::newRow("Ctrl+O opens a master file") << "main" << QKeySequence("Ctrl+O") << "open asked";
+        QTest::newRow("Ctrl+Q ends the program") << "main" << QKeySequence("Ctrl+Q") << "ended";
+        QTest::newRow("Esc closes the preview") << "preview" << QKeySequence("Esc") << "closed";
+        QTest::newRow("Ctrl+P prints from the preview") << "preview" << QKeySequence("Ctrl+P") << "printer asked";
+        QTest::newRow("Esc closes the help window") << "help" << QKeySequence("Esc") << "closed";
+    }
+
+    void keys()
+    {
+        QFETCH(QString, window);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, effect);
+        env->useMasterFile(QStringLiteral("Jobs.mdb"));
+        auto w = openMain();
+        QWidget *labour = w->screens()->show(QStringLiteral("frmEmp"));
+        QWidget *clients = w->screens()->show(QStringLiteral("frmClnt"));
+        QVERIFY(labour && clients);
+
+        QPointer<QWidget> target = w.get();
+        if (window == "preview") {
+            ReportDocument document;
+            document.name = QStringLiteral("keys");
+            document.title = QStringLiteral("Keys");
+            document.pageSize = QPageSize(QPageSize::A4);
+            document.size = document.pageSize.size(QPageSize::Point);
+            document.pages << ReportPage();
+            target = new ReportPreview(document, w.get());
+            target->show();
+        } else if (window == "help") {
+            target = w->showHelp();
+        }
+        target->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target));
+        if (effect == "active refuses")
+            user->answers << Message::Answer::No;
+        user->clear();
+
+        QTest::keySequence(target, key);
+
+        if (effect == "active closed" || effect == "active refuses") {
+            QCOMPARE(user->shown.size(), 1);  // the screen's own question
+            const bool closed = effect == "active closed";
+            QCOMPARE(!w->screens()->find(QStringLiteral("frmClnt")), closed);
+            QVERIFY(w->screens()->find(QStringLiteral("frmEmp")));
+        } else if (effect == "open asked") {
+            QCOMPARE(user->openRequests.size(), 1);
+        } else if (effect == "ended") {
+            QCOMPARE(ended, 1);
+            QVERIFY(user->shown.isEmpty());
+        } else if (effect == "closed") {
+            QVERIFY(!target || !target->isVisible());
+            QVERIFY(w->screens()->find(QStringLiteral("frmClnt")));
+        } else if (effect == "printer asked") {
+            QCOMPARE(user->printerRequests, 1);
+            QVERIFY(target && target->isVisible());
+        }
+        if (effect != "ended")
+            QCOMPARE(ended, 0);
     }
 
     void fileOpenChosen()

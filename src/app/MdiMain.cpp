@@ -45,6 +45,7 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     // it was pressed in; the menu item and the toolbar open the start page.
     ui->mnuHelpTop->setShortcutContext(Qt::ApplicationShortcut);
     ui->mnuHelpTop->installEventFilter(this);
+    addWindowArrangement();
     load();
 }
 
@@ -242,11 +243,30 @@ void MdiMain::on_mnuRepLog_triggered()
     Reports::printOutOfOfficeLogSheet(this);
 }
 
-// Window menu: the open child windows, the active one checked.
+// Window menu: Close, Cascade, Tile and Close All, then the open child
+// windows, the active one checked.  Closing goes through each screen's own
+// close, so a screen holding unsaved work can still ask or refuse.
+
+void MdiMain::addWindowArrangement()
+{
+    auto add = [this](const char *name, const QString &text, auto slot) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, ui->mdiArea, slot);
+        ui->mnuWind->addAction(action);
+        return action;
+    };
+    add("mnuWindClose", tr("Cl&ose"), &QMdiArea::closeActiveSubWindow)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    add("mnuWindCascade", tr("&Cascade"), &QMdiArea::cascadeSubWindows);
+    add("mnuWindTile", tr("&Tile"), &QMdiArea::tileSubWindows);
+    add("mnuWindCloseAll", tr("Close &All"), &QMdiArea::closeAllSubWindows);
+    ui->mnuWind->addSeparator()->setObjectName(QStringLiteral("mnuWindSep"));
+}
 
 void MdiMain::on_mnuWind_aboutToShow()
 {
-    ui->mnuWind->clear();
+    qDeleteAll(std::exchange(m_windowList, {}));
     const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
     int number = 0;
     for (QMdiSubWindow *window : windows) {
@@ -256,6 +276,7 @@ void MdiMain::on_mnuWind_aboutToShow()
         const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
                                          : QStringLiteral("%1 %2").arg(number).arg(caption);
         QAction *item = ui->mnuWind->addAction(text);
+        m_windowList << item;
         item->setCheckable(true);
         item->setChecked(window == ui->mdiArea->activeSubWindow());
         QPointer<QMdiSubWindow> target(window);

@@ -97,6 +97,7 @@ private slots:
 
 private:
     void load();
+    void addWindowArrangement();
     void showLocationInTitle();
     QWidget *openScreen(const QString &name);
 
@@ -106,4 +107,5 @@ private:
     QPointer<FrmAbout> m_about;
     QPointer<HelpWindow> m_help;
     bool m_helpByKey = false;  // Help Topics reached by its F1 key
+    QList<QAction *> m_windowList;  // the Window menu's list of open screens
 };

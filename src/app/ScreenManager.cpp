@@ -2,11 +2,36 @@
 
 #include <QEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 
 namespace {
+
 ScreenManager *g_instance = nullptr;
+
+// Every child frame's own menu offers Close on Ctrl+W and Ctrl+F4, as a
+// shortcut of the frame and of the whole main window; beside Window > Close
+// (or a second screen) the keys would then be ambiguous and do nothing.  The
+// frame's menu item keeps showing its keys, and Window > Close answers them
+// for the active screen.
+void leaveCloseKeysToTheMainWindow(QMdiSubWindow *sub)
+{
+    QMenu *menu = sub->systemMenu();
+    if (!menu)
+        return;
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction *action : menu->actions()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            if (closeKeys.contains(key) || key == QKeySequence(Qt::CTRL | Qt::Key_W)) {
+                action->setShortcutContext(Qt::WidgetShortcut);
+                sub->removeAction(action);
+                break;
+            }
+        }
+    }
 }
+
+} // namespace
 
 ScreenManager::ScreenManager(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area)
 {
@@ -101,6 +126,7 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
     sub->installEventFilter(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(screen->windowIcon());
+    leaveCloseKeysToTheMainWindow(sub);
     sub->adjustSize();
     sub->show();
     m_area->setActiveSubWindow(sub);

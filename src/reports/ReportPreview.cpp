@@ -65,7 +65,7 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
     print->setShortcut(QKeySequence::Print);
     bar->addAction(tr("&Export PDF..."), this, &ReportPreview::exportPdfAs);
     bar->addSeparator();
-    bar->addAction(tr("&Close"), this, &QWidget::close);
+    bar->addAction(tr("&Close"), this, &QWidget::close)->setShortcut(QKeySequence(Qt::Key_Escape));
 
     m_pageView = new QLabel;
     m_pageView->setAlignment(Qt::AlignCenter);
