@@ -4,6 +4,7 @@
 // and missing projects, the captions of the progress reports, the buttons
 // that show them and the admin tool's PDFs.
 #include "ScriptedMessages.h"
+#include "ScreenDriver.h"
 #include "TestEnvironment.h"
 
 #include "db/Database.h"
@@ -209,17 +210,6 @@ class TestProjectReports : public QObject
         QCOMPARE(column(doc, QStringLiteral("Label36")), QStringList{t.totalDifference});
     }
 
-    void closePreviews()
-    {
-        QList<QPointer<ReportPreview>> previews;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *p = qobject_cast<ReportPreview *>(w))
-                previews << p;
-        }
-        for (const QPointer<ReportPreview> &p : previews)
-            delete p.data();
-    }
-
     static ReportPreview *newestPreview(const QList<QWidget *> &before)
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -249,7 +239,7 @@ private slots:
 
     void cleanup()
     {
-        closePreviews();
+        ScreenDriver::closeReportPreviews();
         db.reset();
         user.reset();
     }

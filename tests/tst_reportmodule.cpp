@@ -1,4 +1,5 @@
 #include "ScriptedMessages.h"
+#include "ScreenDriver.h"
 #include "TestEnvironment.h"
 
 #include "app/MdiMain.h"
@@ -95,13 +96,6 @@ class TestReportModule : public QObject
         QVERIFY(screen);
         screen->show();
     }
-    void closePreviews()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<ReportPreview *>(w))
-                delete w;
-        }
-    }
 
 private slots:
     void init()
@@ -147,7 +141,7 @@ private slots:
     {
         Reports::setRequestObserver({});
         delete screen;
-        closePreviews();
+        ScreenDriver::closeReportPreviews();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ReportData::unloadAll();
         db.reset();
@@ -580,7 +574,7 @@ private slots:
         QCOMPARE(main.screens()->find(QStringLiteral("frmReport")), screen.data());
         QCOMPARE(main.mdiArea()->activeSubWindow(), sub);
         QVERIFY(ui()->optInv->isChecked());
-        closePreviews();
+        ScreenDriver::closeReportPreviews();
         delete screen;
     }
 };

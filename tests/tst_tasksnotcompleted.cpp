@@ -1,4 +1,5 @@
 #include "ScriptedMessages.h"
+#include "ScreenDriver.h"
 #include "TestEnvironment.h"
 
 #include "app/MdiMain.h"
@@ -141,13 +142,6 @@ class TestTasksNotCompleted : public QObject
         QVERIFY(screen);
         screen->show();
     }
-    void closePreviews()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<ReportPreview *>(w))
-                delete w;
-        }
-    }
 
 private slots:
     void init()
@@ -172,7 +166,7 @@ private slots:
     {
         Reports::setRequestObserver({});
         delete screen;
-        closePreviews();
+        ScreenDriver::closeReportPreviews();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         db.reset();
         user.reset();
@@ -507,7 +501,7 @@ private slots:
         QCOMPARE(main.screens()->find(QStringLiteral("frmUTasks")), screen.data());
         QVERIFY(sub->isMaximized());
         delete log;
-        closePreviews();
+        ScreenDriver::closeReportPreviews();
         delete screen;
     }
 };

@@ -1,9 +1,12 @@
 #include "ScreenDriver.h"
 
+#include "reports/ReportPreview.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QtTest>
 
 namespace ScreenDriver {
@@ -41,6 +44,19 @@ bool hasFocusInWindow(QWidget *field)
 {
     QWidget *focus = field->window()->focusWidget();
     return focus && (focus == field || field->isAncestorOf(focus));
+}
+
+void closeReportPreviews()
+{
+    // Collected first and held weakly: deleting one window may take others
+    // with it.
+    QList<QPointer<ReportPreview>> previews;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<ReportPreview *>(w))
+            previews << p;
+    }
+    for (const QPointer<ReportPreview> &p : previews)
+        delete p.data();
 }
 
 } // namespace ScreenDriver

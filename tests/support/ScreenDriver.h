@@ -18,5 +18,8 @@ bool choose(QComboBox *box, const QString &text);
 void typeOver(QLineEdit *field, const QString &text);
 // Whether field (or the line edit inside it) holds the focus of its window.
 bool hasFocusInWindow(QWidget *field);
+// Deletes every open report preview window (previews belong to the main
+// window and outlive the screen that printed).
+void closeReportPreviews();
 
 } // namespace ScreenDriver
