@@ -475,6 +475,11 @@ double toDoubleOrZero(const QString &text)
     return parseNumber(text).value_or(0.0);
 }
 
+Money moneyOrZero(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>() : Money();
+}
+
 Money toMoneyOrZero(const QString &text)
 {
     return parseMoney(text).value_or(Money());

@@ -54,6 +54,8 @@ qint16 toInt16HalfEven(const QString &text);
 double toDoubleOrZero(const QString &text);
 // Same for money.
 Money toMoneyOrZero(const QString &text);
+// A stored amount read from a record set; 0 when empty or not an amount.
+Money moneyOrZero(const QVariant &value);
 
 // Round half to even to a whole number.
 double roundHalfEven(double value);

@@ -41,11 +41,6 @@ const QString kMasterMaterials = QStringLiteral("Materials");
 // The window's size at opening: 8925 by 8460 twips at 15 twips a pixel.
 constexpr QSize kOpeningSize(595, 564);
 
-Money moneyOrZero(const QVariant &v)
-{
-    return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
-}
-
 // Makes the row that a list box's chosen item came from current: the row at
 // the item's position when the list was filled from this record set and
 // still shows that text, otherwise the first row with that text.  No
@@ -576,7 +571,7 @@ void FrmLEntry::addMaterial(bool fromMasterList)
         Messages::inform(this, QStringLiteral("This material is no longer in the list."), QStringLiteral(" Material Not Found"));
         return;
     }
-    const Money unit = moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
+    const Money unit = Formatting::moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
     const auto subCost = unit.times(*number);
     if (!subCost) {
         reportRefusal(DbError(DbError::InvalidData), m_ui->txtMatNum, QString(), QString());

@@ -40,11 +40,6 @@ QVariant pickerDate(const QDateEdit *picker)
     return picker->date();
 }
 
-Money moneyOrZero(const QVariant &v)
-{
-    return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
-}
-
 } // namespace
 
 FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCard)
@@ -314,7 +309,7 @@ void FrmJobCard::dbcEEmpTextChanged(const QString &text)
     dtaEmp->refresh();
     if (dtaEmp->findFirst(QStringLiteral("Emp_Name"), text)) {
         const QVariant rate = dtaEmp->value(QStringLiteral("Emp_SRate"));
-        m_ui->txtERate->setText(rate.isNull() ? QString() : moneyOrZero(rate).toPlainString());
+        m_ui->txtERate->setText(rate.isNull() ? QString() : Formatting::moneyOrZero(rate).toPlainString());
     }
 }
 
@@ -340,7 +335,7 @@ void FrmJobCard::rereadTaskSums()
     dtaJobTask2->refresh();
     const QVariant hours = dtaJobTask2->value(QStringLiteral("TotHrs"));
     m_quotedHours = hours.isNull() ? std::nullopt : std::optional<double>(hours.toDouble());
-    m_ui->txtLabTotal->setText(Formatting::currency(moneyOrZero(dtaJobTask2->value(QStringLiteral("SubT")))));
+    m_ui->txtLabTotal->setText(Formatting::currency(Formatting::moneyOrZero(dtaJobTask2->value(QStringLiteral("SubT")))));
 }
 
 // A refused write stores nothing and closes nothing: the card keeps every
@@ -479,7 +474,7 @@ void FrmJobCard::rereadMaterialSum()
 {
     dtaJobMat2->setRecordSource(kMaterialSum, {cardKey()});
     dtaJobMat2->refresh();
-    m_ui->txtMatTotal->setText(Formatting::currency(moneyOrZero(dtaJobMat2->value(QStringLiteral("Mat_Total")))));
+    m_ui->txtMatTotal->setText(Formatting::currency(Formatting::moneyOrZero(dtaJobMat2->value(QStringLiteral("Mat_Total")))));
 }
 
 void FrmJobCard::addMaterial()
@@ -495,7 +490,7 @@ void FrmJobCard::addMaterial()
                          QStringLiteral(" Material Not Found"));
         return;
     }
-    const Money unit = moneyOrZero(dtaMat->value(QStringLiteral("Unit_Sale_Price")));
+    const Money unit = Formatting::moneyOrZero(dtaMat->value(QStringLiteral("Unit_Sale_Price")));
     const auto subCost = unit.times(*number);
     if (!subCost || !cardTotalsCanTake(*subCost, false)) {
         refuseTypedValue(m_ui->txtMatNo);

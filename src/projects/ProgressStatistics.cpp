@@ -7,11 +7,6 @@
 
 namespace {
 
-Money moneyOrZero(const QVariant &v)
-{
-    return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
-}
-
 QString hoursText(const QVariant &v)
 {
     return v.isNull() || !v.isValid() ? QStringLiteral("0") : Formatting::generalNumber(v.toDouble());
@@ -37,12 +32,12 @@ ProgressFigures ProgressFigures::fromValues(const QVariant &quotedHours, const Q
 {
     ProgressFigures f;
     f.quotedHours = hoursText(quotedHours);
-    f.quotedLabour = Formatting::currency(moneyOrZero(hoursCost));
-    f.quotedMaterials = Formatting::currency(moneyOrZero(materialsTotal));
-    f.quotedTotal = Formatting::currency(moneyOrZero(quotedAmount));
+    f.quotedLabour = Formatting::currency(Formatting::moneyOrZero(hoursCost));
+    f.quotedMaterials = Formatting::currency(Formatting::moneyOrZero(materialsTotal));
+    f.quotedTotal = Formatting::currency(Formatting::moneyOrZero(quotedAmount));
     f.doneHours = hoursText(sumHours);
-    f.doneLabour = Formatting::currency(moneyOrZero(sumLabour));
-    f.doneMaterials = Formatting::currency(moneyOrZero(sumMaterials));
+    f.doneLabour = Formatting::currency(Formatting::moneyOrZero(sumLabour));
+    f.doneMaterials = Formatting::currency(Formatting::moneyOrZero(sumMaterials));
     return f;
 }
 
