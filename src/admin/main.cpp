@@ -1,5 +1,6 @@
 // tallyvane-admin: makes master project files and writes reports as PDF
 // files without the program's windows.
+#include "db/MasterFileBackup.h"
 #include "db/MasterFileBuilder.h"
 #include "db/Settings.h"
 #include "reports/DataSources.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <memory>
@@ -31,6 +33,7 @@ int usage()
 {
     err() << "usage:\n"
              "  tallyvane-admin new-master [--demo | --bench] [--force] FILE\n"
+             "  tallyvane-admin backup FILE DIR\n"
              "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
              "                  [--status all|completed|incomplete|invoiced|unpaid]\n"
              "                  [--from DATE --to DATE] [--employee TEXT] [--client TEXT] --pdf FILE\n"
@@ -52,7 +55,11 @@ int usage()
              "dataRepProInv take the project's key as --project.  dataRepEmpProj and\n"
              "dataRepClntProj list the work of --employee or --client (default: all;\n"
              "\"%\" and \"_\" match as patterns) logged from the day before --from to --to\n"
-             "(default: every date).  Dates are YYYY-MM-DD.\n";
+             "(default: every date).  Dates are YYYY-MM-DD.\n"
+             "\n"
+             "backup writes a consistent copy of the master file FILE into the folder DIR\n"
+             "(made when missing) under a dated name, and keeps only the newest backups of\n"
+             "FILE there (the \"Backups To Keep\" setting, 14 unless set).\n";
     err().flush();
     return 2;
 }
@@ -161,6 +168,24 @@ int report(const QStringList &args)
     return 0;
 }
 
+int backup(const QStringList &args)
+{
+    if (args.size() != 2)
+        return usage();
+    const MasterFileBackup::Result result = MasterFileBackup::backUp(
+        args[0], args[1], Settings::databasePassword(), QDateTime::currentDateTime(), Settings::backupsToKeep());
+    if (!result.ok())
+        return fail(MasterFileBackup::failureText(result.copy, args[1]));
+    out() << "Wrote " << QFileInfo(result.path).absoluteFilePath() << "\n";
+    for (const QString &old : result.removed)
+        out() << "Removed " << old << "\n";
+    out().flush();
+    for (const QString &old : result.notRemoved)
+        err() << "tallyvane-admin: could not remove " << old << "\n";
+    err().flush();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -182,5 +207,7 @@ int main(int argc, char **argv)
         return newMaster(args);
     if (command == QLatin1String("report"))
         return report(args);
+    if (command == QLatin1String("backup"))
+        return backup(args);
     return usage();
 }

@@ -19,6 +19,19 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
+    SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request) override
+    {
+        QFileDialog dialog(parent, request.title);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(request.filters);
+        dialog.selectFile(request.suggestedPath);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return SaveFileChoice();
+        return SaveFileChoice{dialog.selectedFiles().constFirst(),
+                              qMax(0, int(request.filters.indexOf(dialog.selectedNameFilter())))};
+    }
+
     bool choosePrinter(QWidget *parent, QPrinter *printer) override
     {
         QPrintDialog dialog(printer, parent);
@@ -42,6 +55,11 @@ namespace Dialogs {
 QString openFile(QWidget *parent, const OpenFileRequest &request)
 {
     return presenter()->openFile(parent, request);
+}
+
+SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request)
+{
+    return presenter()->saveFile(parent, request);
 }
 
 bool choosePrinter(QWidget *parent, QPrinter *printer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
 class QWidget;
@@ -13,12 +14,31 @@ struct OpenFileRequest
     QString filter;   // as QFileDialog takes it, e.g. "(*.mdb) (*.mdb)"
 };
 
+// A file to write: the dialog starts at suggestedPath and offers the filters
+// (as QFileDialog takes them); the first is chosen unless the user picks
+// another.
+struct SaveFileRequest
+{
+    QString title;
+    QString suggestedPath;
+    QStringList filters;
+};
+
+struct SaveFileChoice
+{
+    QString path;          // empty when cancelled
+    int filterIndex = 0;   // which of the request's filters was chosen
+    bool cancelled() const { return path.isEmpty(); }
+};
+
 class DialogPresenter
 {
 public:
     virtual ~DialogPresenter() = default;
     // The chosen existing file, or empty when cancelled.
     virtual QString openFile(QWidget *parent, const OpenFileRequest &request) = 0;
+    // The file to write, confirmed when it exists.
+    virtual SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request) = 0;
     // True when the user chose to print (the printer is set up).
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
 };
@@ -26,6 +46,7 @@ public:
 namespace Dialogs {
 
 QString openFile(QWidget *parent, const OpenFileRequest &request);
+SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request);
 bool choosePrinter(QWidget *parent, QPrinter *printer);
 
 void setPresenter(DialogPresenter *presenter);  // null restores the real dialogs

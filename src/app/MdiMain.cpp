@@ -1,5 +1,6 @@
 #include "app/MdiMain.h"
 
+#include "app/BackupCommand.h"
 #include "app/Dialogs.h"
 #include "app/FrmAbout.h"
 #include "app/FrmTip.h"
@@ -46,10 +47,19 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ui->mnuHelpTop->setShortcutContext(Qt::ApplicationShortcut);
     ui->mnuHelpTop->installEventFilter(this);
     addWindowArrangement();
+    addExtraActions();
     load();
 }
 
 MdiMain::~MdiMain() = default;
+
+void MdiMain::addExtraActions()
+{
+    auto *backup = new QAction(QStringLiteral("Back Up Master File\u2026"), this);
+    backup->setObjectName(QStringLiteral("mnuFileBackup"));
+    ui->mnuFile->insertAction(ui->mnusep3, backup);
+    connect(backup, &QAction::triggered, this, [this]() { BackupCommand::run(this); });
+}
 
 QMdiArea *MdiMain::mdiArea() const
 {

@@ -98,6 +98,8 @@ private slots:
 private:
     void load();
     void addWindowArrangement();
+    // Menu items beside the ones of the menu bar's form: backups, charts.
+    void addExtraActions();
     void showLocationInTitle();
     QWidget *openScreen(const QString &name);
 

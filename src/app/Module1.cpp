@@ -1,5 +1,6 @@
 #include "app/Module1.h"
 
+#include "app/AutomaticBackup.h"
 #include "app/CommandLine.h"
 #include "app/FrmAbout.h"
 #include "app/MdiMain.h"
@@ -27,6 +28,8 @@ MdiMain *startUp()
 
     if (Settings::showTipsAtStartup())
         main->showTipOfTheDay();
+    // The daily backup, once the window is up and on a thread of its own.
+    AutomaticBackup::scheduleFor(main);
 
     splash->close();
     return main;

@@ -106,6 +106,19 @@ QString startupStorePath()
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, kStartupApp).fileName();
 }
 
+int backupsToKeep()
+{
+    bool ok = false;
+    const int count = readString(kOptionsApp, QStringLiteral("Options/Backups To Keep"), QString()).toInt(&ok);
+    return ok && count >= 1 ? count : 14;
+}
+
+void setBackupsToKeep(int count)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kOptionsApp);
+    store.setValue(QStringLiteral("Options/Backups To Keep"), QString::number(count));
+}
+
 QString optionsStorePath()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, kOptionsApp).fileName();

@@ -26,6 +26,12 @@ QString showTipsAtStartupText();
 bool showTipsAtStartup();
 void setShowTipsAtStartup(bool show);
 
+// How many automatic backups of each master file are kept ([Options]
+// "Backups To Keep", default 14); a value that is not a whole number of at
+// least 1 counts as the default.
+int backupsToKeep();
+void setBackupsToKeep(int count);
+
 // File paths of the two stores (for tests and the admin tool's messages).
 QString startupStorePath();
 QString optionsStorePath();

@@ -38,6 +38,7 @@ public:
         return m.buttons == Message::Buttons::YesNo ? Message::Answer::No : Message::Answer::Ok;
     }
     QString openFile(QWidget *, const OpenFileRequest &) override { return {}; }
+    SaveFileChoice saveFile(QWidget *, const SaveFileRequest &) override { return {}; }
     bool choosePrinter(QWidget *, QPrinter *) override { return false; }
 };
 

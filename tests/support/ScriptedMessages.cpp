@@ -31,3 +31,9 @@ bool ScriptedMessages::choosePrinter(QWidget *, QPrinter *)
     ++printerRequests;
     return printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
 }
+
+SaveFileChoice ScriptedMessages::saveFile(QWidget *, const SaveFileRequest &request)
+{
+    saveRequests << request;
+    return filesToSave.isEmpty() ? SaveFileChoice() : filesToSave.takeFirst();
+}

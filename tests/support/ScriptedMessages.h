@@ -19,11 +19,14 @@ public:
     QList<Message::Answer> answers;     // consumed in order by Yes/No questions
     QStringList filesToOpen;            // consumed by openFile; empty text = cancel
     QList<OpenFileRequest> openRequests;
+    QList<SaveFileChoice> filesToSave;  // consumed by saveFile; none left = cancel
+    QList<SaveFileRequest> saveRequests;
     QList<bool> printerAnswers;         // consumed by choosePrinter (false when empty)
     int printerRequests = 0;
 
     Message::Answer present(QWidget *parent, const Message &message) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
+    SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
 
     Message last() const { return shown.isEmpty() ? Message() : shown.last(); }

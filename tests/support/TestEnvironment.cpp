@@ -9,6 +9,8 @@
 TestEnvironment::TestEnvironment()
 {
     qputenv("XDG_CONFIG_HOME", m_settings.path().toLocal8Bit());
+    // The program's own files (the backups) go to the scratch folder.
+    qputenv("XDG_DATA_HOME", m_scratch.filePath(QStringLiteral("data")).toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
 }
