@@ -1,6 +1,11 @@
 // tallyvane-admin: makes master project files and writes reports as PDF
 // files without the program's windows.
+#include "db/Availability.h"
+#include "db/Csv.h"
+#include "db/CsvExport.h"
+#include "db/Database.h"
 #include "db/MasterFileBackup.h"
+#include "db/Schema.h"
 #include "db/MasterFileBuilder.h"
 #include "db/Settings.h"
 #include "reports/DataSources.h"
@@ -10,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QGuiApplication>
 #include <memory>
 #include <QStringList>
@@ -34,6 +40,7 @@ int usage()
     err() << "usage:\n"
              "  tallyvane-admin new-master [--demo | --bench] [--force] FILE\n"
              "  tallyvane-admin backup FILE DIR\n"
+             "  tallyvane-admin export TABLE|QUERYNAME [--master FILE] [--bom] --csv OUT\n"
              "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
              "                  [--status all|completed|incomplete|invoiced|unpaid]\n"
              "                  [--from DATE --to DATE] [--employee TEXT] [--client TEXT] --pdf FILE\n"
@@ -59,7 +66,13 @@ int usage()
              "\n"
              "backup writes a consistent copy of the master file FILE into the folder DIR\n"
              "(made when missing) under a dated name, and keeps only the newest backups of\n"
-             "FILE there (the \"Backups To Keep\" setting, 14 unless set).\n";
+             "FILE there (the \"Backups To Keep\" setting, 14 unless set).\n"
+             "\n"
+             "export writes a table of the master file (Job, Job_Log, Client, ...) or a\n"
+             "report query that needs no values (a command of the report data sources,\n"
+             "such as dataRepClients) as CSV: a heading line, then the rows, amounts as\n"
+             "plain numbers, dates as YYYY-MM-DD; --bom starts the file with a UTF-8\n"
+             "byte-order mark.\n";
     err().flush();
     return 2;
 }
@@ -186,6 +199,80 @@ int backup(const QStringList &args)
     return 0;
 }
 
+// The top level of a report query's rows.
+bool writeQuery(const QString &name, QIODevice *device, const CsvOptions &options, QString *error)
+{
+    for (const QString &sourceName : ReportData::names()) {
+        ReportDataSource *source = ReportData::load(sourceName);
+        if (!source || !source->hasCommand(name))
+            continue;
+        DbError dbError;
+        if (!source->run(name, {}, &dbError)) {
+            *error = dbError.detail.isEmpty() ? QStringLiteral("%1 could not be read.").arg(name) : dbError.detail;
+            return false;
+        }
+        const std::shared_ptr<const RowSet> rows = source->recordSet(name);
+        CsvWriter writer(device, options);
+        writer.writeHeadings(rows->columns);
+        QList<CsvCell> cells(rows->columns.size());
+        for (const Row &row : rows->rows) {
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                cells[i] = Csv::rawCell(row.values.value(i));
+            writer.writeRecord(cells);
+        }
+        if (!writer.flush()) {
+            *error = device->errorString();
+            return false;
+        }
+        return true;
+    }
+    *error = QStringLiteral("%1 is neither a table nor a report query.").arg(name);
+    return false;
+}
+
+int exportCsv(const QStringList &args)
+{
+    QString name, master = Settings::location(), csv;
+    CsvOptions options;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--bom")) {
+            options.byteOrderMark = true;
+        } else if (a == QLatin1String("--master") || a == QLatin1String("--csv")) {
+            if (i + 1 >= args.size())
+                return usage();
+            (a == QLatin1String("--master") ? master : csv) = args[++i];
+        } else if (a.startsWith(QLatin1String("--")) || !name.isEmpty()) {
+            return usage();
+        } else {
+            name = a;
+        }
+    }
+    if (name.isEmpty() || csv.isEmpty())
+        return usage();
+    QSaveFile file(csv);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("%1: %2").arg(csv, file.errorString()));
+    QString error;
+    if (Schema::table(name)) {
+        DbError dbError;
+        const std::shared_ptr<Database> db = Database::open(master, Settings::databasePassword(), &dbError);
+        if (!db)
+            return fail(QStringLiteral("%1: %2").arg(master, Availability::messageFor(dbError).text));
+        if (!CsvExport::writeTable(*db, name, &file, options, &dbError))
+            return fail(dbError.detail);
+    } else {
+        ReportData::setMasterFileOverride(QFileInfo(master).absoluteFilePath());
+        if (!writeQuery(name, &file, options, &error))
+            return fail(error);
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("%1: %2").arg(csv, file.errorString()));
+    out() << "Wrote " << name << " to " << QFileInfo(csv).absoluteFilePath() << "\n";
+    out().flush();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -209,5 +296,7 @@ int main(int argc, char **argv)
         return report(args);
     if (command == QLatin1String("backup"))
         return backup(args);
+    if (command == QLatin1String("export"))
+        return exportCsv(args);
     return usage();
 }

@@ -1,5 +1,7 @@
 #include "app/ScreenManager.h"
 
+#include "app/GridContextMenu.h"
+
 #include <QEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -111,6 +113,8 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
         return nullptr;
     screen->setAttribute(Qt::WA_DeleteOnClose);
     m_open.insert(name, screen);
+    // Every grid offers Copy and Export to CSV.
+    GridContextMenu::attachAll(screen);
     if (screen->isWindow() && screen->windowFlags().testFlag(Qt::Window) && screen->property("standalone").toBool()) {
         screen->installEventFilter(this);
         screen->show();
