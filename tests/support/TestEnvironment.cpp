@@ -9,6 +9,7 @@
 TestEnvironment::TestEnvironment()
 {
     qputenv("XDG_CONFIG_HOME", m_settings.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_settings.path() + QStringLiteral("/data")).toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
 }
