@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -12,11 +13,12 @@ namespace CommandLine {
 namespace {
 
 const char kHelp[] =
-    "Usage: tallyvane [--help | --version]\n"
+    "Usage: tallyvane [--help | --version] [FILE.mdb]\n"
     "\n"
     "Tallyvane tracks the work done on projects against an estimate. It opens the\n"
     "master project file named by the location setting ([Startup] Locn in\n"
     "~/.config/Workbrim.conf); File > Open Master Project File changes it.\n"
+    "A FILE named on the command line is opened instead, for this run only.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
@@ -38,6 +40,16 @@ std::optional<int> answerWithoutWindows(int argc, char **argv)
         }
     }
     return std::nullopt;
+}
+
+QString masterFile(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')))
+            return QFileInfo(a).absoluteFilePath();
+    }
+    return QString();
 }
 
 } // namespace CommandLine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <optional>
 
 // The two informational options, answered before any window or display is
@@ -9,5 +11,10 @@ namespace CommandLine {
 
 // The exit code when the arguments asked for one of them; nothing otherwise.
 std::optional<int> answerWithoutWindows(int argc, char **argv);
+
+// The master file named on the command line (the first argument that is not
+// an option, made absolute), or empty.  The toolkit has taken its own
+// options out of arguments already.
+QString masterFile(const QStringList &arguments);
 
 } // namespace CommandLine

@@ -1,6 +1,7 @@
 #include "app/Dialogs.h"
 
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -38,6 +39,22 @@ public:
         dialog.setPrintRange(QAbstractPrintDialog::AllPages);
         return dialog.exec() == QDialog::Accepted;
     }
+
+    QString saveFile(QWidget *parent, const OpenFileRequest &request) override
+    {
+        QFileDialog dialog(parent, request.title, request.folder, request.filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    }
+
+    bool pageSetup(QWidget *parent, QPrinter *printer) override
+    {
+        QPageSetupDialog dialog(printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
 };
 
 RealDialogs &real()
@@ -65,6 +82,16 @@ SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request)
 bool choosePrinter(QWidget *parent, QPrinter *printer)
 {
     return presenter()->choosePrinter(parent, printer);
+}
+
+QString saveFile(QWidget *parent, const OpenFileRequest &request)
+{
+    return presenter()->saveFile(parent, request);
+}
+
+bool pageSetup(QWidget *parent, QPrinter *printer)
+{
+    return presenter()->pageSetup(parent, printer);
 }
 
 void setPresenter(DialogPresenter *p)

@@ -1,5 +1,6 @@
 #include "app/FrmAbout.h"
 
+#include "app/Contrast.h"
 #include "app/ProgramFolder.h"
 #include "ui_FrmAbout.h"
 
@@ -17,11 +18,8 @@ FrmAbout::FrmAbout(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
-    // A white window.
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    // A white window, its text dark whatever the theme.
+    Contrast::makeWhitePanel(this);
 
     ui->FreeLink2->setText(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(supportAddress()));
     ui->FreeLink1->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webAddress()));

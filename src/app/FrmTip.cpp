@@ -1,5 +1,6 @@
 #include "app/FrmTip.h"
 
+#include "app/Contrast.h"
 #include "app/ProgramFolder.h"
 #include "db/Settings.h"
 #include "ui_FrmTip.h"
@@ -17,10 +18,9 @@ FrmTip::FrmTip(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
-    QPalette white = ui->Picture1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    ui->Picture1->setPalette(white);
-    ui->lblTipText->setPalette(white);
+    // The tip's panel is white, its text dark whatever the theme.
+    Contrast::makeWhitePanel(ui->Picture1);
+    Contrast::makeWhitePanel(ui->lblTipText);
 
     // The box starts checked; checking a checked box stores nothing.
     ui->chkLoadTipsAtStartup->setChecked(true);

@@ -2,6 +2,7 @@
 
 #include "app/BackupCommand.h"
 #include "app/Dialogs.h"
+#include "app/FirstRunChoices.h"
 #include "app/FrmAbout.h"
 #include "app/FrmTip.h"
 #include "app/HelpWindow.h"
@@ -10,6 +11,8 @@
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenManager.h"
+#include "app/StatusNote.h"
+#include "app/WindowMemory.h"
 #include "db/Availability.h"
 #include "db/Settings.h"
 #include "ui_MdiMain.h"
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <utility>
 
 namespace {
@@ -42,6 +46,12 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ProgramFolder::loadResources();
     ui->setupUi(this);
     m_screens = new ScreenManager(ui->mdiArea, this);
+    // A screen larger than the area is reached by scrolling, and a screen
+    // opened beside a maximised one keeps its own size.
+    ui->mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
     // F1 works in every window of the program, and gives help on the screen
     // it was pressed in; the menu item and the toolbar open the start page.
     ui->mnuHelpTop->setShortcutContext(Qt::ApplicationShortcut);
@@ -103,6 +113,8 @@ QWidget *MdiMain::openScreen(const QString &name)
 
 void MdiMain::closeEvent(QCloseEvent *event)
 {
+    WindowMemory::saveMainWindow(this);
+    m_screens->saveLayout();
     // The program ends at once, whatever is open, without questions: child
     // windows are not asked to close, they go with the main window.
     event->accept();
@@ -167,8 +179,28 @@ void MdiMain::on_mnuFileOp_triggered()
     request.filter = QStringLiteral("(*.mdb)");
     const QString chosen = Dialogs::openFile(this, request);
     if (!chosen.isEmpty())
-        Settings::setLocation(QFileInfo(chosen).absoluteFilePath());
+        useMasterFile(QFileInfo(chosen).absoluteFilePath());
+    else
+        showLocationInTitle();
+}
+
+void MdiMain::useMasterFile(const QString &path)
+{
+    Settings::setLocation(path);
     showLocationInTitle();
+    StatusNote::tell(tr("Master project file: %1").arg(QDir::toNativeSeparators(path)));
+    if (QWidget *choices = m_screens->find(QStringLiteral("firstRunChoices")))
+        closeScreen(choices);
+}
+
+QWidget *MdiMain::offerFirstRunChoices()
+{
+    if (QFileInfo(Settings::location()).isFile())
+        return nullptr;
+    return m_screens->show(QStringLiteral("firstRunChoices"), [this]() -> QWidget * {
+        return new FirstRunChoices([this](const QString &path) { useMasterFile(path); },
+                                   [this] { ui->mnuFileOp->trigger(); });
+    });
 }
 
 void MdiMain::on_mnuFileNew_triggered()

@@ -50,6 +50,12 @@ public:
     // prints the log sheet triggers.
     QAction *logSheetAction() const;
 
+    // When the location names no file: the three ways to start, shown as a
+    // child window (null when a file is there).
+    QWidget *offerFirstRunChoices();
+    // Sets the location to a master file, as File > Open does, and shows it.
+    void useMasterFile(const QString &path);
+
     // "Tallyvane - " and the location as the store holds it now.
     static QString titleForLocation(const QString &location);
 

@@ -6,6 +6,7 @@
 #include "app/MdiMain.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenRegistry.h"
+#include "app/WindowMemory.h"
 #include "db/Settings.h"
 
 #include <QApplication>
@@ -24,7 +25,12 @@ MdiMain *startUp()
     QCoreApplication::processEvents();
 
     auto *main = new MdiMain;
-    main->showMaximized();
+    // Where the user left the main window; maximised the first time.
+    if (WindowMemory::restoreMainWindow(main))
+        main->show();
+    else
+        main->showMaximized();
+    main->offerFirstRunChoices();
 
     if (Settings::showTipsAtStartup())
         main->showTipOfTheDay();
@@ -50,6 +56,10 @@ int main(int argc, char **argv)
     // The main window's Exit ends the program even when the tip or About
     // window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A master file named on the command line is used for this run only.
+    if (const QString file = CommandLine::masterFile(QCoreApplication::arguments()); !file.isEmpty())
+        Settings::setSessionLocation(file);
 
     registerAllScreens();
     MdiMain *mainWindow = startUp();

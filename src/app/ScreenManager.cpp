@@ -1,6 +1,9 @@
 #include "app/ScreenManager.h"
 
+#include "app/Contrast.h"
 #include "app/GridContextMenu.h"
+#include "app/GridSetup.h"
+#include "app/WindowMemory.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -67,8 +70,11 @@ bool ScreenManager::eventFilter(QObject *watched, QEvent *event)
 {
     // A screen hidden by its program (closing it hides it before it is
     // deleted) is gone; one hidden by the system (minimised) is not.
-    if (event->type() == QEvent::Hide && !event->spontaneous())
+    if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        if (!watched->property("screenClosed").toBool())
+            rememberLayout(qobject_cast<QWidget *>(watched));
         watched->setProperty("screenClosed", true);
+    }
     else if (event->type() == QEvent::Show)
         watched->setProperty("screenClosed", false);
     return QObject::eventFilter(watched, event);
@@ -112,6 +118,7 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
     if (!screen)
         return nullptr;
     screen->setAttribute(Qt::WA_DeleteOnClose);
+    prepareScreen(screen);
     m_open.insert(name, screen);
     // Every grid offers Copy and Export to CSV.
     GridContextMenu::attachAll(screen);
@@ -133,8 +140,40 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
     leaveCloseKeysToTheMainWindow(sub);
     sub->adjustSize();
     sub->show();
+    WindowMemory::restore(sub, screen->objectName());
     m_area->setActiveSubWindow(sub);
     return screen;
+}
+
+void ScreenManager::prepareScreen(QWidget *screen)
+{
+    GridSetup::applyTo(screen);
+    Contrast::keepFixedColoursReadable(screen);
+}
+
+void ScreenManager::rememberLayout(QWidget *frame)
+{
+    if (!frame)
+        return;
+    auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+    QWidget *screen = sub ? sub->widget() : frame;
+    if (!screen)
+        return;
+    if (sub)
+        WindowMemory::save(sub, screen->objectName());
+    GridSetup::saveWidths(screen);
+}
+
+void ScreenManager::saveLayout()
+{
+    for (const QPointer<QWidget> &screen : std::as_const(m_open)) {
+        if (!screen)
+            continue;
+        auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
+        QWidget *frame = sub ? static_cast<QWidget *>(sub) : screen.data();
+        if (!frame->property("screenClosed").toBool())
+            rememberLayout(frame);
+    }
 }
 
 void closeScreen(QWidget *screen)

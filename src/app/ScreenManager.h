@@ -35,11 +35,20 @@ public:
     QWidget *open(const QString &name) noexcept;
     QWidget *find(const QString &name) const;
     QMdiArea *area() const { return m_area; }
+    // Stores the size and place of every open screen and the column widths
+    // of its grids (closing a screen stores its own).
+    void saveLayout();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What every screen gets when it opens, before it is first shown: the
+    // shared grid behaviour.  The one place to add behaviour common to all
+    // screens.
+    void prepareScreen(QWidget *screen);
+    void rememberLayout(QWidget *frame);
+
     QMdiArea *m_area;
     QHash<QString, QPointer<QWidget>> m_open;
 };

@@ -52,16 +52,36 @@ void writeStartup(const QString &key, const QString &value)
     makeOwnerOnly(filePath);
 }
 
+// The file named on the command line, for this run only.
+QString &sessionFile()
+{
+    static QString file;
+    return file;
+}
+
 } // namespace
 
 QString location()
 {
+    if (!sessionFile().isEmpty())
+        return sessionFile();
     return readString(kStartupApp, QStringLiteral("Startup/Locn"), QString());
 }
 
 void setLocation(const QString &path)
 {
+    sessionFile().clear();
     writeStartup(QStringLiteral("Startup/Locn"), path);
+}
+
+void setSessionLocation(const QString &path)
+{
+    sessionFile() = path;
+}
+
+QString sessionLocation()
+{
+    return sessionFile();
 }
 
 QString defaultDatabasePassword()
@@ -99,6 +119,18 @@ void setShowTipsAtStartup(bool show)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, kOptionsApp);
     store.setValue(QStringLiteral("Options/Show Tips at Startup"), show ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QVariant layoutValue(const QString &key)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kOptionsApp);
+    return store.value(QStringLiteral("Layout/") + key);
+}
+
+void setLayoutValue(const QString &key, const QVariant &value)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kOptionsApp);
+    store.setValue(QStringLiteral("Layout/") + key, value);
 }
 
 QString startupStorePath()

@@ -4,6 +4,7 @@
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
+#include "app/StatusNote.h"
 #include "db/Database.h"
 
 #include <QGroupBox>
@@ -101,12 +102,30 @@ void MasterListScreen::addRow()
         Refusals::focusField(fieldFor(error.column));
         return;
     }
+    const RecordSet::ColumnValues added = valuesToAdd();
     clearEntryFields();
     m_list->refresh();
     if (m_controls.firstField)
         m_controls.firstField->setFocus();
     m_list->setRecordSource(m_setup.listSql);
     m_list->refresh();
+    // The new row is the one chosen in the list, scrolled into view.
+    QVariant key = QVariant::fromValue(m_list->lastInsertKey());
+    for (const auto &[column, value] : added) {
+        if (column.compare(m_setup.keyColumn, Qt::CaseInsensitive) == 0)
+            key = value;
+    }
+    selectRowByKey(key);
+    StatusNote::tell(tr("Entry added"));
+}
+
+void MasterListScreen::selectRowByKey(const QVariant &key)
+{
+    if (m_setup.keyColumn.isEmpty() || !key.isValid())
+        return;
+    if (!m_list->findFirst(m_setup.keyColumn, key) && m_list->loadedRowCount() > 0)
+        m_list->moveTo(0);
+    updateDeleteEnabled();
 }
 
 void MasterListScreen::reportRefusedEdit(const DbError &error)
@@ -157,7 +176,12 @@ void MasterListScreen::saveEdit()
         reportRefusedEdit(m_list->lastError());
         return;
     }
+    const int keyColumn = m_list->columnIndex(m_setup.keyColumn);
+    const QVariant key = keyColumn >= 0 && m_list->hasCurrent() ? m_list->valueAt(m_list->currentRow(), keyColumn) : QVariant();
     startAfresh();
+    // The changed row stays the one chosen, wherever the list now puts it.
+    selectRowByKey(key);
+    StatusNote::tell(tr("Changes saved"));
 }
 
 // The state of a freshly opened screen: add mode, full list, fields empty.
@@ -195,6 +219,7 @@ void MasterListScreen::deleteRow()
         return;
     }
     m_list->refresh();
+    StatusNote::tell(tr("Entry deleted"));
 }
 
 void MasterListScreen::sortBy(const QString &field)

@@ -107,6 +107,9 @@ private:
     void setEditMode(bool editing);
     void startAfresh();
     void updateDeleteEnabled();
+    // Makes the row with this key the current one (the first row when it is
+    // not listed).
+    void selectRowByKey(const QVariant &key);
 
     Setup m_setup;
     Controls m_controls;

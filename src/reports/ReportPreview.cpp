@@ -2,11 +2,16 @@
 
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/StatusNote.h"
+#include "db/Settings.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
@@ -63,6 +68,7 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
     bar->addSeparator();
     QAction *print = bar->addAction(tr("&Print..."), this, [this] { printReport(); });
     print->setShortcut(QKeySequence::Print);
+    bar->addAction(tr("Page Set&up..."), this, &ReportPreview::pageSetup)->setObjectName(QStringLiteral("actPageSetup"));
     bar->addAction(tr("&Export PDF..."), this, &ReportPreview::exportPdfAs);
     bar->addSeparator();
     bar->addAction(tr("&Close"), this, &QWidget::close)->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -79,6 +85,13 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_scroll, 1);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblPreviewStatus"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setContentsMargins(6, 2, 6, 2);
+    m_status->hide();
+    layout->addWidget(m_status);
+    m_printLayout = QPageLayout(m_document.pageSize, m_document.orientation, QMarginsF(0, 0, 0, 0));
 
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
     connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
@@ -93,6 +106,30 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
 
     resize(980, 720);
     showPage();
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // Centred over the window that opened it, no larger than the screen
+    // holds, and at the zoom that shows the page's whole width.
+    QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 980, 720);
+    resize(size().boundedTo(room.size() * 0.9));
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner ? owner->frameGeometry().center() : room.center());
+    if (room.isValid()) {
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+    }
+    move(frame.topLeft());
+    if (layout())
+        layout()->activate();
+    m_zoomBox->setCurrentIndex(m_zoomBox->findData(kFitWidth));
+    fitWidth();
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -167,7 +204,7 @@ void ReportPreview::updateControls()
 bool ReportPreview::printReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(m_document.pageSize, m_document.orientation, QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(m_printLayout);
     printer.setFullPage(true);
     printer.setDocName(m_document.title);
     printer.setFromTo(1, std::max(1, pageCount()));
@@ -190,12 +227,47 @@ bool ReportPreview::exportPdf(const QString &path)
     return true;
 }
 
+bool ReportPreview::pageSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(m_printLayout);
+    if (!Dialogs::pageSetup(this, &printer))
+        return false;
+    m_printLayout = printer.pageLayout();
+    return true;
+}
+
+QString ReportPreview::pdfFolder()
+{
+    const QString stored = Settings::layoutValue(QStringLiteral("preview/pdfFolder")).toString();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 void ReportPreview::exportPdfAs()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export to PDF"),
-                                                      QDir(folder).filePath(m_document.title + QStringLiteral(".pdf")),
-                                                      tr("PDF files (*.pdf)"));
-    if (!path.isEmpty())
-        exportPdf(path);
+    OpenFileRequest request;
+    request.title = tr("Export to PDF");
+    QString name = m_document.title;
+    name.replace(QRegularExpression(QStringLiteral("[/\\:*?\"<>|]")), QStringLiteral("-"));
+    request.folder = QDir(pdfFolder()).filePath(name + QStringLiteral(".pdf"));
+    request.filter = tr("PDF files (*.pdf)");
+    QString path = Dialogs::saveFile(this, request);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (!exportPdf(path))
+        return;
+    Settings::setLayoutValue(QStringLiteral("preview/pdfFolder"), QFileInfo(path).absolutePath());
+    const QString note = tr("PDF written to %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    m_status->setText(note);
+    m_status->show();
+    StatusNote::tell(note);
+}
+
+QString ReportPreview::statusText() const
+{
+    return m_status->isVisibleTo(this) ? m_status->text() : QString();
 }

@@ -2,6 +2,7 @@
 
 #include "reports/ReportEngine.h"
 
+#include <QPageLayout>
 #include <QWidget>
 
 class QComboBox;
@@ -41,7 +42,21 @@ public slots:
     // Writes the report to a PDF file; shows a message and returns false when
     // the file cannot be written.
     bool exportPdf(const QString &path);
+    // Asks for a file (starting in the folder of the last export) and writes
+    // the PDF there; the preview and the main window then say where.
     void exportPdfAs();
+    // Paper and orientation the next print uses; true when changed.
+    bool pageSetup();
+
+public:
+    // Where the last export went (the documents folder before any).
+    static QString pdfFolder();
+    // "PDF written to …" after an export; empty before.
+    QString statusText() const;
+    QPageLayout printLayout() const { return m_printLayout; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showPage();
@@ -57,5 +72,8 @@ private:
     QSpinBox *m_pageBox = nullptr;
     QLabel *m_pageOf = nullptr;
     QComboBox *m_zoomBox = nullptr;
+    QLabel *m_status = nullptr;
+    QPageLayout m_printLayout;
+    bool m_placed = false;
     QAction *m_first = nullptr, *m_previous = nullptr, *m_next = nullptr, *m_last = nullptr;
 };

@@ -40,6 +40,8 @@ public:
     QString openFile(QWidget *, const OpenFileRequest &) override { return {}; }
     SaveFileChoice saveFile(QWidget *, const SaveFileRequest &) override { return {}; }
     bool choosePrinter(QWidget *, QPrinter *) override { return false; }
+    QString saveFile(QWidget *, const OpenFileRequest &) override { return {}; }
+    bool pageSetup(QWidget *, QPrinter *) override { return false; }
 };
 
 // Puts the picture into the page of its screen; a screen without a page has

@@ -26,6 +26,18 @@ QString ScriptedMessages::openFile(QWidget *, const OpenFileRequest &request)
     return filesToOpen.isEmpty() ? QString() : filesToOpen.takeFirst();
 }
 
+QString ScriptedMessages::saveFile(QWidget *, const OpenFileRequest &request)
+{
+    saveRequests << request;
+    return filesToSave.isEmpty() ? QString() : filesToSave.takeFirst();
+}
+
+bool ScriptedMessages::pageSetup(QWidget *, QPrinter *)
+{
+    ++pageSetupRequests;
+    return false;
+}
+
 bool ScriptedMessages::choosePrinter(QWidget *, QPrinter *)
 {
     ++printerRequests;

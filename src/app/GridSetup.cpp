@@ -1,0 +1,188 @@
+#include "app/GridSetup.h"
+
+#include "db/Settings.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTableView>
+#include <QVariantMap>
+
+namespace {
+
+// Widest a column becomes by its contents, in average characters; the user
+// can widen it further.
+constexpr int kMaxContentChars = 45;
+
+// The grid's caption of a column: what its remembered width is keyed by, so
+// a grid that changes its columns keeps each one's width.
+QString captionOf(const QTableView *grid, int column)
+{
+    return grid->model() ? grid->model()->headerData(column, Qt::Horizontal).toString() : QString();
+}
+
+class GridSizer : public QObject
+{
+public:
+    explicit GridSizer(QTableView *grid) : QObject(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("gridSizer"));
+        QHeaderView *header = grid->horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setStretchLastSection(true);
+        header->setTextElideMode(Qt::ElideNone);
+        grid->setWordWrap(false);
+        grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_userWidths = Settings::layoutValue(GridSetup::widthsKey(grid)).toMap();
+
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+            if (m_sizing || !m_grid)
+                return;
+            const QHeaderView *h = m_grid->horizontalHeader();
+            // The stretched last column follows the grid's width, not the user.
+            if (h->stretchLastSection() && column == h->count() - 1)
+                return;
+            const QString caption = captionOf(m_grid, column);
+            if (!caption.isEmpty())
+                m_userWidths.insert(caption, width);
+        });
+        connect(header, &QHeaderView::sectionPressed, this, [this] { m_resetsAtPress = m_resets; });
+        connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+            // The screen re-read the grid in answer to the click: it is now in
+            // that column's order.
+            if (m_resets != m_resetsAtPress)
+                m_grid->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+            else
+                m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        });
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        watchModel();
+        fit();
+    }
+
+    void save() const
+    {
+        if (m_grid && !m_userWidths.isEmpty())
+            Settings::setLayoutValue(GridSetup::widthsKey(m_grid), m_userWidths);
+    }
+
+private:
+    void watchModel()
+    {
+        QAbstractItemModel *model = m_grid->model();
+        if (!model || model == m_model)
+            return;
+        m_model = model;
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            ++m_resets;
+            // A re-read may be in any order; a heading click that caused it
+            // sets the indicator again once the click is reported.
+            m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+            fit();
+        });
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { fit(); });
+        connect(model, &QAbstractItemModel::columnsInserted, this, [this] { fit(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+            if (!m_filledOnce)
+                fit();
+        });
+        if (QItemSelectionModel *selection = m_grid->selectionModel()) {
+            connect(selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_grid->scrollTo(current);
+            });
+        }
+    }
+
+    // Sizes the columns: to captions while the grid is empty, to contents the
+    // first time it holds rows, and always to the widths the user left.
+    void fit()
+    {
+        if (!m_grid || !m_grid->model())
+            return;
+        QAbstractItemModel *model = m_grid->model();
+        const int columns = model->columnCount();
+        QStringList captions;
+        for (int c = 0; c < columns; ++c)
+            captions << captionOf(m_grid, c);
+        const bool hasRows = model->rowCount() > 0;
+        if (captions == m_fittedCaptions && (m_filledOnce || !hasRows))
+            return;
+        if (captions != m_fittedCaptions)
+            m_filledOnce = false;
+        m_fittedCaptions = captions;
+        m_filledOnce = hasRows;
+
+        m_sizing = true;
+        QHeaderView *header = m_grid->horizontalHeader();
+        const int maxWidth = m_grid->fontMetrics().averageCharWidth() * kMaxContentChars;
+        for (int c = 0; c < columns; ++c) {
+            if (m_grid->isColumnHidden(c))
+                continue;
+            const int captionWidth = header->sectionSizeHint(c);
+            int contentWidth = 0;
+            if (hasRows) {
+                m_grid->resizeColumnToContents(c);
+                contentWidth = header->sectionSize(c);
+            }
+            int width = qMax(captionWidth, qMin(contentWidth, maxWidth));
+            const auto remembered = m_userWidths.constFind(captions.at(c));
+            if (remembered != m_userWidths.constEnd() && remembered->toInt() > 0)
+                width = remembered->toInt();
+            header->resizeSection(c, width);
+        }
+        m_sizing = false;
+    }
+
+    QPointer<QTableView> m_grid;
+    QPointer<QAbstractItemModel> m_model;
+    QVariantMap m_userWidths;
+    QStringList m_fittedCaptions;
+    bool m_filledOnce = false;
+    bool m_sizing = false;
+    int m_resets = 0;
+    int m_resetsAtPress = -1;
+};
+
+} // namespace
+
+namespace GridSetup {
+
+QString widthsKey(const QTableView *grid)
+{
+    const QWidget *screen = grid->window();
+    // A child screen's window is the main window: name the grid after the
+    // screen it belongs to, the nearest ancestor with a "frm" name.
+    for (const QWidget *w = grid->parentWidget(); w; w = w->parentWidget()) {
+        if (w->objectName().startsWith(QLatin1String("frm"))) {
+            screen = w;
+            break;
+        }
+    }
+    return screen->objectName() + QLatin1Char('/') + grid->objectName() + QStringLiteral("/columnWidths");
+}
+
+void applyTo(QWidget *screen)
+{
+    if (!screen)
+        return;
+    for (QTableView *grid : screen->findChildren<QTableView *>()) {
+        if (!grid->findChild<QObject *>(QStringLiteral("gridSizer"), Qt::FindDirectChildrenOnly))
+            new GridSizer(grid);
+    }
+}
+
+void saveWidths(QWidget *screen)
+{
+    if (!screen)
+        return;
+    for (QTableView *grid : screen->findChildren<QTableView *>()) {
+        if (auto *sizer = static_cast<GridSizer *>(
+                grid->findChild<QObject *>(QStringLiteral("gridSizer"), Qt::FindDirectChildrenOnly)))
+            sizer->save();
+    }
+}
+
+} // namespace GridSetup

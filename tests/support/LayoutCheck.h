@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// Looks at a shown screen as a user would, for layout tests.  Each function
+// returns one line per fault found, naming the widgets (empty: none).
+namespace LayoutCheck {
+
+// Visible controls that stick out of the widget that holds them, so part of
+// them is cut off.  Contents of scrolling areas are left out.
+QStringList clipped(const QWidget *screen);
+// Visible controls that lie over one another (siblings whose rectangles
+// intersect by more than a pixel or two).
+QStringList overlapping(const QWidget *screen);
+// Grid headings narrower than their caption, so the caption is cut short.
+QStringList elidedHeadings(const QWidget *screen);
+// A screen smaller than the least its layout needs.
+QStringList undersized(const QWidget *screen);
+
+} // namespace LayoutCheck

@@ -1,0 +1,86 @@
+#include "LayoutCheck.h"
+#include "ScreenDriver.h"
+#include "ScriptedMessages.h"
+#include "TestEnvironment.h"
+
+#include "app/MdiMain.h"
+#include "app/ScreenManager.h"
+#include "app/ScreenRegistry.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QtTest>
+
+// Every registered screen, opened as a user opens it in a main window of
+// 1280×800 physical pixels (run once at scale 1 and once with
+// QT_SCALE_FACTOR=1.5): nothing cut off or lying over another control, no
+// grid heading cut short, and a screen larger than the area reachable by
+// scrolling.
+class TestScreenLayout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<ScriptedMessages> user;
+    MdiMain *main = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<TestEnvironment>();
+        user = std::make_unique<ScriptedMessages>();
+        env->useMasterFile(QStringLiteral("demo.mdb"), true);
+        registerAllScreens();
+        main = new MdiMain;
+        const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+            ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+            : 1.0;
+        main->resize(QSize(1280, 800) / scale);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+
+    void cleanupTestCase()
+    {
+        ScreenDriver::closeReportPreviews();
+        delete main;
+    }
+
+    void screenFits_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : ScreenRegistry::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void screenFits()
+    {
+        QFETCH(QString, name);
+        QWidget *screen = main->screens()->show(name);
+        QVERIFY2(screen, "the screen did not open");
+        QCoreApplication::processEvents();
+        QStringList faults;
+        faults << LayoutCheck::undersized(screen) << LayoutCheck::clipped(screen) << LayoutCheck::overlapping(screen)
+               << LayoutCheck::elidedHeadings(screen);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget())) {
+            // Larger than the area: the area scrolls to every part of it.
+            const QMdiArea *area = main->mdiArea();
+            const QSize room = area->viewport()->size();
+            if (!sub->isMaximized() && (sub->width() > room.width() || sub->height() > room.height())) {
+                QCoreApplication::processEvents();
+                const bool scrolls = (sub->width() <= room.width() || area->horizontalScrollBar()->maximum() > 0)
+                    && (sub->height() <= room.height() || area->verticalScrollBar()->maximum() > 0);
+                if (!scrolls)
+                    faults << QStringLiteral("%1x%2 in an area of %3x%4 that does not scroll")
+                                  .arg(sub->width()).arg(sub->height()).arg(room.width()).arg(room.height());
+            }
+        }
+        closeScreen(screen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+};
+
+QTEST_MAIN(TestScreenLayout)
+#include "tst_screenlayout.moc"
