@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include "BenchFiles.h"
 
+#include <QAbstractTableModel>
+#include <QFile>
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sys/resource.h>
@@ -136,6 +139,135 @@ void BM_Bare(benchmark::State &state, Filter filter)
     }
 }
 
+// What the process holds now (the peak counter only ever grows).
+long currentRssMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4096 / (1024 * 1024) : -1;
+}
+
+// Filter, or a heading clicked, then every row fetched as the grid does
+// while it is scrolled to its end, and the last screenful formatted.
+void BM_ScrollToEnd(benchmark::State &state, Filter filter)
+{
+    auto log = openLog(g_bigFile);
+    setBoxes(log.get(), filter);
+    auto *filterButton = control<QPushButton>(log.get(), "cmdFilt");
+    auto *grid = control<QTableView>(log.get(), "dbgJLog");
+    QAbstractItemModel *model = grid->model();
+    for (auto _ : state) {
+        if (filter.headingColumn >= 0)
+            emit grid->horizontalHeader()->sectionClicked(filter.headingColumn);
+        else
+            filterButton->click();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        for (int r = qMax(0, model->rowCount() - 40); r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                benchmark::DoNotOptimize(model->index(r, c).data());
+        }
+    }
+    state.counters["rows"] = model->rowCount();
+    state.counters["rss_MB"] = double(currentRssMb());
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
+}
+
+// Filter, or a heading clicked, through to the entries grid painted.
+void BM_FirstPaint(benchmark::State &state, Filter filter)
+{
+    auto log = openLog(g_bigFile);
+    log->show();
+    setBoxes(log.get(), filter);
+    auto *filterButton = control<QPushButton>(log.get(), "cmdFilt");
+    auto *grid = control<QTableView>(log.get(), "dbgJLog");
+    if (filter.headingColumn >= 0)
+        filterButton->click();
+    for (auto _ : state) {
+        if (filter.headingColumn >= 0)
+            emit grid->horizontalHeader()->sectionClicked(filter.headingColumn);
+        else
+            filterButton->click();
+        benchmark::DoNotOptimize(grid->grab());
+    }
+    state.counters["first_read_rows"] = log->entries()->loadedRowCount();
+    state.counters["rss_MB"] = double(currentRssMb());
+}
+
+// The rows of a bare query as a plain grid shows them: stored values as text.
+class BareModel : public QAbstractTableModel
+{
+public:
+    QVector<QVector<QVariant>> rows;
+    QStringList headings;
+    void setRows(QVector<QVector<QVariant>> &&read)
+    {
+        beginResetModel();
+        rows = std::move(read);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(headings.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? rows[index.row()][index.column()].toString() : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return headings.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+};
+
+// The same query as the window runs, read bare into a plain QTableView of
+// the grid's size and painted.  It reads as many rows as the window's first
+// read takes, so both sides fetch the same rows.
+void BM_BarePaint(benchmark::State &state, Filter filter)
+{
+    auto log = openLog(g_bigFile);
+    log->show();
+    setBoxes(log.get(), filter);
+    control<QPushButton>(log.get(), "cmdFilt")->click();
+    const QString order = filter.headingColumn >= 0 ? kFields[filter.headingColumn] : kFields[0];
+    if (filter.headingColumn >= 0)
+        emit control<QTableView>(log.get(), "dbgJLog")->horizontalHeader()->sectionClicked(filter.headingColumn);
+    const int firstRead = log->entries()->loadedRowCount();
+    const FrmJLog::Query q = log->filterQuery(order);
+    auto db = log->entries()->database();
+    const QSize size = control<QTableView>(log.get(), "dbgJLog")->size();
+
+    QTableView view;
+    view.resize(size);
+    BareModel model;
+    model.headings = kFields;
+    view.setModel(&model);
+    view.show();
+    for (auto _ : state) {
+        Statement st(*db, q.sql + QStringLiteral(" LIMIT %1").arg(firstRead), nullptr);
+        st.bind(q.params, nullptr);
+        QVector<int> columns;
+        for (const QString &f : kFields) {
+            for (int c = 0; c < st.columnCount(); ++c) {
+                if (st.columnName(c).compare(f, Qt::CaseInsensitive) == 0)
+                    columns << c;
+            }
+        }
+        QVector<QVector<QVariant>> rows;
+        while (st.next(nullptr)) {
+            QVector<QVariant> row;
+            for (int c : std::as_const(columns))
+                row << st.raw(c);
+            rows << row;
+        }
+        model.setRows(std::move(rows));
+        benchmark::DoNotOptimize(view.grab());
+    }
+    state.counters["rows"] = firstRead;
+}
+
 // The window's whole opening: the availability check (which derives the
 // file's key), every entry by date, the three name lists, the first
 // screenful.
@@ -145,6 +277,7 @@ void BM_Open(benchmark::State &state, const QString *path)
         auto log = openLog(*path);
         formatScreenful(log.get());
     }
+    state.counters["rss_MB"] = double(currentRssMb());
     state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
@@ -241,6 +374,32 @@ BENCHMARK_CAPTURE(BM_Filter, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_Bare, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Bare, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
+
+// Scrolled to the end, against BM_Bare of the same filter (every row read).
+BENCHMARK_CAPTURE(BM_ScrollToEnd, date_only, wide())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_hours, sortedBy(wide(), 5))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
+// Small filters read whole, against BM_Bare of the same filter.
+BENCHMARK_CAPTURE(BM_ScrollToEnd, employee, byEmployee())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, project, byProject())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, client, byClient())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, employee_one_year, employeeInRange())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
+
+// First screenful painted, against the bare query painted into a plain grid.
+BENCHMARK_CAPTURE(BM_FirstPaint, date_only, wide())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, date_only, wide())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, employee, byEmployee())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, employee, byEmployee())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, one_month, lastMonth())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, one_month, lastMonth())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_hours, sortedBy(wide(), 5))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_hours, sortedBy(wide(), 5))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->Iterations(20);
 

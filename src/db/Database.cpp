@@ -497,6 +497,36 @@ QVariant Statement::raw(int i) const
     }
 }
 
+Statement::StorageClass Statement::storageClass(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: return StorageClass::Integer;
+    case SQLITE_FLOAT: return StorageClass::Real;
+    case SQLITE_TEXT: return StorageClass::Text;
+    case SQLITE_BLOB: return StorageClass::Blob;
+    default: return StorageClass::Null;
+    }
+}
+
+qint64 Statement::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+double Statement::real(int i) const
+{
+    return sqlite3_column_double(m_stmt, i);
+}
+
+QByteArrayView Statement::bytes(int i) const
+{
+    // The pointer first, then the size, as the engine asks.
+    const auto *data = static_cast<const char *>(sqlite3_column_type(m_stmt, i) == SQLITE_BLOB
+                                                     ? sqlite3_column_blob(m_stmt, i)
+                                                     : static_cast<const void *>(sqlite3_column_text(m_stmt, i)));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, i));
+}
+
 QVariant Statement::value(int i, std::optional<LogicalType> type, DbError *error) const
 {
     DbError unreadable;

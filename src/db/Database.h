@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/Schema.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -100,6 +101,14 @@ public:
     QString originTable(int i) const;
     QString originColumn(int i) const;
     QVariant raw(int i) const;  // in storage form
+    // Column i as stored, without building a QVariant, for readers that
+    // keep many rows in storage form.  bytes() is the text (UTF-8) or blob,
+    // valid until the next step.
+    enum class StorageClass { Null, Integer, Real, Text, Blob };
+    StorageClass storageClass(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QByteArrayView bytes(int i) const;
     // The program value of column i by its logical type (fromStorage).  A
     // value that cannot be read is null, and the first such value of a read
     // is reported in error (UnreadableData), naming its table and column.

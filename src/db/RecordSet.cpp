@@ -106,24 +106,90 @@ bool RecordSet::clearError()
     return true;
 }
 
+// Finds the last ORDER BY outside brackets and quotes; -1 if none.
+static qsizetype topLevelOrderBy(const QString &sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    auto it = orderBy.globalMatch(sql);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        int depth = 0;
+        QChar quote;
+        for (qsizetype i = 0; i < m.capturedStart(); ++i) {
+            const QChar c = sql[i];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+                quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            } else if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                --depth;
+            }
+        }
+        if (depth == 0 && quote.isNull())
+            found = m.capturedStart();
+    }
+    return found;
+}
+
+// Splits an ORDER BY list into its terms; empty when a term cannot be
+// compared as a value (a result column number, NULLS FIRST/LAST, a
+// parameter).
+static QVector<QString> splitTerms(const QString &list)
+{
+    QVector<QString> terms;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        const QChar c = i < list.size() ? list[i] : QLatin1Char(',');
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('['))
+            quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            terms << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    static const QRegularExpression unusable(QStringLiteral("^\\d+$|\\bNULLS\\b|\\?|^$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &t : std::as_const(terms)) {
+        if (unusable.match(t).hasMatch())
+            return {};
+    }
+    return terms;
+}
+
 // Works out whether the source reads plain rows of one table (so each row
-// can carry its key and be written back) and builds the SELECT that runs.
+// can carry its key and be written back, and be read in chunks) and takes it
+// apart into its column list, condition and order.
 void RecordSet::analyseSource()
 {
     const QString source = stripTrailingSemicolons(m_source);
     m_baseTable.clear();
     m_keyed = false;
-    m_orderedKeys.clear();
-    m_haveOrderedKeys = false;
+    m_selectList.clear();
+    m_where.clear();
+    m_orderBy.clear();
+    m_orderTerms.clear();
+    m_hidden = 0;
     if (isPlainIdentifier(source)) {
         m_baseTable = source;
         m_keyed = true;
         m_selectList = QStringLiteral("*");
-        m_selectSql = QStringLiteral("SELECT %1.rowid AS %2, * FROM %1").arg(quoted(source), kKeyColumn);
-        m_keysSql = QStringLiteral("SELECT %1.rowid AS %2 FROM %1").arg(quoted(source), kKeyColumn);
+        m_hidden = 1;
         return;
     }
-    m_selectSql = source;
     static const QRegularExpression simpleSelect(
         QStringLiteral("^\\s*SELECT\\s+(.*?)\\s+FROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?(\\s+(WHERE|ORDER)\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -136,24 +202,45 @@ void RecordSet::analyseSource()
         return;
     m_baseTable = match.captured(2);
     m_keyed = true;
-    const int listStart = int(match.capturedStart(1));
-    const int listEnd = int(match.capturedEnd(1));
+    m_hidden = 1;
     m_selectList = match.captured(1);
-    m_selectSql = QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoted(m_baseTable), kKeyColumn) + source.mid(listStart);
-    m_keysSql = QStringLiteral("SELECT %1.rowid AS %2").arg(quoted(m_baseTable), kKeyColumn) + source.mid(listEnd);
+    QString rest = match.captured(3).trimmed();
+    const qsizetype orderAt = topLevelOrderBy(rest);
+    if (orderAt >= 0) {
+        static const QRegularExpression orderBy(QStringLiteral("^ORDER\\s+BY\\s+"), QRegularExpression::CaseInsensitiveOption);
+        m_orderBy = rest.mid(orderAt).remove(orderBy).trimmed();
+        rest = rest.left(orderAt).trimmed();
+    }
+    static const QRegularExpression where(QStringLiteral("^WHERE\\s+"), QRegularExpression::CaseInsensitiveOption);
+    m_where = rest.remove(where).trimmed();
+    static const QRegularExpression direction(QStringLiteral("^(.*?)\\s+(ASC|DESC)$"),
+                                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (const QString &term : splitTerms(m_orderBy)) {
+        const auto d = direction.match(term);
+        m_orderTerms.append(d.hasMatch() ? OrderTerm{d.captured(1).trimmed(), d.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0}
+                                         : OrderTerm{term, false});
+    }
+    m_hidden = 1 + int(m_orderTerms.size());
 }
 
-// The SELECT of one chunk.  The key is the last sort key so that rows that
-// tie on the source's own order come in the same order in every chunk.
-static QString withKeyOrder(const QString &sql)
+// The source as run: with the key first (and the order terms' values after
+// it, so that a later read can continue after the last row), ordered by
+// the key last so that rows that tie on the source's own order come in the
+// same order every time.
+QString RecordSet::selectSql(bool withOrderValues) const
 {
-    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
-    return sql + (orderBy.match(sql).hasMatch() ? QStringLiteral(", ") + kKeyColumn : QStringLiteral(" ORDER BY ") + kKeyColumn);
-}
-
-QString RecordSet::pagedSql() const
-{
-    return withKeyOrder(m_selectSql) + QStringLiteral(" LIMIT ? OFFSET ?");
+    if (!m_keyed)
+        return stripTrailingSemicolons(m_source);
+    QString sql = QStringLiteral("SELECT %1.rowid AS %2").arg(quoted(m_baseTable), kKeyColumn);
+    if (withOrderValues) {
+        for (int i = 0; i < m_orderTerms.size(); ++i)
+            sql += QStringLiteral(", (%1) AS _tv_o%2").arg(m_orderTerms[i].expression).arg(i);
+    }
+    sql += QStringLiteral(", %1 FROM %2").arg(m_selectList, quoted(m_baseTable));
+    if (!m_where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_where;
+    sql += QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? kKeyColumn : m_orderBy + QStringLiteral(", ") + kKeyColumn);
+    return sql;
 }
 
 std::optional<LogicalType> RecordSet::typeFor(const QString &name, const QString &originTable,
@@ -167,37 +254,126 @@ std::optional<LogicalType> RecordSet::typeFor(const QString &name, const QString
     return Schema::aliasType(name);
 }
 
-bool RecordSet::readChunk(int offset, int limit, QVector<Row> *rows)
+namespace {
+
+// Whether a stored value reads as its logical type without building it:
+// the common cases decided here, the rest by Database::fromStorage.
+bool plainlyReadable(const Statement &st, int i, std::optional<LogicalType> type)
+{
+    if (!type)
+        return true;
+    using S = Statement::StorageClass;
+    const S kind = st.storageClass(i);
+    if (kind == S::Null)
+        return true;
+    switch (*type) {
+    case LogicalType::Text:
+    case LogicalType::Memo:
+        return true;
+    case LogicalType::Counter:
+    case LogicalType::WholeNumber:
+    case LogicalType::YesNo:
+        return kind == S::Integer;
+    case LogicalType::Number:
+        return kind == S::Integer || (kind == S::Real && std::isfinite(st.real(i)));
+    case LogicalType::Money:
+        return kind == S::Integer && Money::inRange(st.integer(i));
+    case LogicalType::Date: {
+        if (kind != S::Text)
+            return false;
+        // yyyy-MM-dd of a real day
+        const QByteArrayView t = st.bytes(i);
+        if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+            return false;
+        int digits[8];
+        int n = 0;
+        for (qsizetype k = 0; k < 10; ++k) {
+            if (k == 4 || k == 7)
+                continue;
+            if (t[k] < '0' || t[k] > '9')
+                return false;
+            digits[n++] = t[k] - '0';
+        }
+        const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+        return QDate::isValid(year, digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+// Reads the statement's rows after the hidden columns.  Every value is
+// checked as it arrives, so a value that cannot be read is reported by the
+// read that meets it; the rows are kept as stored.  Row number lastWanted
+// (counting from 0) leaves its order values behind for the next read.
+bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped)
+{
+    DbError error;
+    DbError unreadable;
+    const int count = st.columnCount() - m_hidden;
+    int n = 0;
+    while (st.next(&error)) {
+        const qint64 key = m_keyed ? st.integer(0) : -1;
+        if (m_keyed) {
+            m_lastQueriedKey = key;
+            if (n == lastWanted) {
+                m_lastOrderValues.clear();
+                for (int i = 1; i < m_hidden; ++i)
+                    m_lastOrderValues << st.raw(i);
+            }
+        }
+        ++n;
+        for (int i = m_hidden; i < m_hidden + count; ++i) {
+            if (!plainlyReadable(st, i, m_types.value(i - m_hidden)))
+                st.value(i, m_types.value(i - m_hidden), &unreadable);
+        }
+        if (m_keyed && m_loadedKeys.contains(key))
+            continue;
+        if (m_keyed)
+            m_loadedKeys.insert(key);
+        rows->append(Row{key, StoredRow::fromStatement(st, m_hidden, count)});
+    }
+    if (stepped)
+        *stepped = n;
+    if (error)
+        return fail(error);
+    if (unreadable)
+        return fail(unreadable);
+    return true;
+}
+
+bool RecordSet::readFirst(int limit, QVector<Row> *rows)
 {
     if (!m_db)
         return fail(DbError(DbError::FileNotFound, QStringLiteral("the record set is not connected to a master file")));
     DbError error;
     const bool paged = m_keyed && limit > 0;
-    Statement st(*m_db, paged ? pagedSql() : m_selectSql, &error);
-    if (!st.isValid())
+    auto prepare = [&](bool withOrderValues) {
+        return std::make_unique<Statement>(*m_db, selectSql(withOrderValues) + (paged ? QStringLiteral(" LIMIT ?") : QString()),
+                                           &error);
+    };
+    auto st = prepare(true);
+    if (!st->isValid() && !m_orderTerms.isEmpty()) {
+        // An order term the engine cannot read as a value (a result column's
+        // name): the rest is then read in one pass.
+        m_orderTerms.clear();
+        m_hidden = 1;
+        error = DbError();
+        st = prepare(false);
+    }
+    if (!st->isValid())
         return fail(error);
     QVariantList params = m_params;
     if (paged)
-        params << limit << offset;
-    if (!st.bind(params, &error))
+        params << limit;
+    if (!st->bind(params, &error))
         return fail(error);
-
-    const int first = m_keyed ? 1 : 0;
-    if (offset == 0)
-        readColumnInfo(st, first);
-    DbError unreadable;
-    while (st.next(&error)) {
-        Row row;
-        row.key = m_keyed ? st.raw(0).toLongLong() : -1;
-        row.values.reserve(m_columns.size());
-        for (int i = first; i < st.columnCount(); ++i)
-            row.values << st.value(i, m_types.value(i - first), &unreadable);
-        rows->append(std::move(row));
-    }
-    if (error)
-        return fail(error);
-    if (unreadable)
-        return fail(unreadable);
+    readColumnInfo(*st, m_hidden);
+    int stepped = 0;
+    if (!readRows(*st, limit - 1, rows, &stepped))
+        return false;
+    m_complete = !paged || stepped < limit;
     return true;
 }
 
@@ -216,67 +392,109 @@ void RecordSet::readColumnInfo(Statement &st, int first)
     }
 }
 
-// Reading every later chunk with OFFSET would make the source run again for
-// each chunk (a full sort each time for an unindexed order).  Instead the
-// keys of all rows are read once, in order, and each further chunk is read by
-// its keys.
-bool RecordSet::readOrderedKeys()
+// A source that the engine reads in the order of an index is read on in
+// pages, each continuing after the last row read (so it costs only the rows
+// it reads, wherever it starts).  A source the engine must sort is read to
+// its end in one pass: continuing it would sort again for every page.
+RecordSet::Continuation RecordSet::continuation()
 {
-    DbError error;
-    Statement st(*m_db, withKeyOrder(m_keysSql), &error);
-    if (!st.isValid() || !st.bind(m_params, &error))
-        return fail(error);
-    m_orderedKeys.clear();
-    while (st.next(&error))
-        m_orderedKeys.append(st.raw(0).toLongLong());
-    if (error)
-        return fail(error);
-    m_haveOrderedKeys = true;
-    // Continue after the last row already read, wherever it now stands.
-    m_keyCursor = m_orderedKeys.size() > 0 ? qMin(qsizetype(m_rows.size()), m_orderedKeys.size()) : 0;
-    if (m_lastQueriedKey >= 0) {
-        const qsizetype at = m_orderedKeys.indexOf(m_lastQueriedKey);
-        if (at >= 0)
-            m_keyCursor = at + 1;
+    if (m_continuation != Continuation::Undecided)
+        return m_continuation;
+    m_continuation = Continuation::Rest;
+    if (m_keyed && m_orderTerms.size() == m_hidden - 1) {
+        DbError error;
+        Statement plan(*m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + selectSql(true), &error);
+        if (plan.isValid() && plan.bind(m_params, &error)) {
+            bool sorts = false;
+            while (plan.next(&error)) {
+                if (plan.raw(plan.columnCount() - 1).toString().contains(QLatin1String("TEMP B-TREE")))
+                    sorts = true;
+            }
+            if (!error && !sorts)
+                m_continuation = Continuation::Pages;
+        }
     }
+    return m_continuation;
+}
+
+// The source limited to the rows after the last row read: in its order,
+// after that row's order values, then after its key.
+QString RecordSet::continuationSql(bool paged, QVariantList *params) const
+{
+    const QString key = quoted(m_baseTable) + QStringLiteral(".rowid");
+    QString after = key + QStringLiteral(" > ?");
+    QVariantList afterParams{m_lastQueriedKey};
+    for (qsizetype i = m_orderTerms.size() - 1; i >= 0; --i) {
+        const QString e = QLatin1Char('(') + m_orderTerms[i].expression + QLatin1Char(')');
+        const QVariant v = m_lastOrderValues.value(i);
+        const bool isNull = !v.isValid() || v.isNull();
+        // Null comes first in ascending order, last in descending.
+        QString beyond;
+        QVariantList beyondParams;
+        if (!m_orderTerms[i].descending) {
+            beyond = isNull ? e + QStringLiteral(" IS NOT NULL") : e + QStringLiteral(" > ?");
+        } else if (!isNull) {
+            beyond = QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(e);
+        }
+        if (!isNull)
+            beyondParams << v;
+        const QString same = isNull ? e + QStringLiteral(" IS NULL") : e + QStringLiteral(" = ?");
+        QVariantList sameParams = isNull ? QVariantList() : QVariantList{v};
+        QString next = QStringLiteral("(%1 AND %2)").arg(same, after);
+        QVariantList nextParams = sameParams + afterParams;
+        if (!beyond.isEmpty()) {
+            next = QStringLiteral("(%1 OR %2)").arg(beyond, next);
+            nextParams = beyondParams + nextParams;
+        }
+        after = next;
+        afterParams = nextParams;
+    }
+    // Lets the engine start its index walk at the last row read.
+    if (!m_orderTerms.isEmpty() && !m_orderTerms[0].descending && m_lastOrderValues.value(0).isValid()
+        && !m_lastOrderValues.value(0).isNull()) {
+        after = QStringLiteral("(%1) >= ? AND ").arg(m_orderTerms[0].expression) + after;
+        afterParams.prepend(m_lastOrderValues.value(0));
+    }
+    QString sql = QStringLiteral("SELECT %1 AS %2").arg(key, kKeyColumn);
+    for (int i = 0; i < m_orderTerms.size(); ++i)
+        sql += QStringLiteral(", (%1) AS _tv_o%2").arg(m_orderTerms[i].expression).arg(i);
+    sql += QStringLiteral(", %1 FROM %2 WHERE ").arg(m_selectList, quoted(m_baseTable));
+    if (!m_where.isEmpty())
+        sql += QStringLiteral("(%1) AND ").arg(m_where);
+    sql += after;
+    sql += QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? kKeyColumn : m_orderBy + QStringLiteral(", ") + kKeyColumn);
+    *params = m_params + afterParams;
+    if (paged) {
+        sql += QStringLiteral(" LIMIT ?");
+        *params << m_pageSize;
+    }
+    return sql;
+}
+
+bool RecordSet::readNextPage(QVector<Row> *rows)
+{
+    QVariantList params;
+    DbError error;
+    Statement st(*m_db, continuationSql(true, &params), &error);
+    if (!st.isValid() || !st.bind(params, &error))
+        return fail(error);
+    int stepped = 0;
+    if (!readRows(st, m_pageSize - 1, rows, &stepped))
+        return false;
+    // Fewer rows than asked for (counting any shown already): the end.
+    m_complete = stepped < m_pageSize;
+    m_pageSize = qMin(m_pageSize * 2, LargestChunkSize);
     return true;
 }
 
-bool RecordSet::readRowsByKey(const QVector<qint64> &keys, QVector<Row> *rows)
+bool RecordSet::readRest(QVector<Row> *rows)
 {
-    if (keys.isEmpty())
-        return true;
     DbError error;
-    const QString sql = QStringLiteral("SELECT %1.rowid AS %2, %3 FROM %1 WHERE %1.rowid IN (%4)")
-                            .arg(quoted(m_baseTable), kKeyColumn, m_selectList,
-                                 QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    Statement st(*m_db, sql, &error);
-    QVariantList params;
-    for (qint64 k : keys)
-        params << k;
-    if (!st.isValid() || !st.bind(params, &error))
+    Statement st(*m_db, selectSql(m_hidden > 1), &error);
+    if (!st.isValid() || !st.bind(m_params, &error))
         return fail(error);
-    QHash<qint64, Row> found;
-    DbError unreadable;
-    while (st.next(&error)) {
-        Row row;
-        row.key = st.raw(0).toLongLong();
-        row.values.reserve(m_columns.size());
-        for (int i = 1; i < st.columnCount(); ++i)
-            row.values << st.value(i, m_types.value(i - 1), &unreadable);
-        found.insert(row.key, std::move(row));
-    }
-    if (error)
-        return fail(error);
-    if (unreadable)
-        return fail(unreadable);
-    // Keep the source's order; rows deleted meanwhile by another user are skipped.
-    for (qint64 k : keys) {
-        auto it = found.find(k);
-        if (it != found.end())
-            rows->append(std::move(*it));
-    }
-    return true;
+    m_complete = true;
+    return readRows(st, -1, rows);
 }
 
 bool RecordSet::refresh()
@@ -289,19 +507,19 @@ bool RecordSet::refresh()
     m_rows.clear();
     m_current = -1;
     m_complete = true;
+    m_continuation = Continuation::Undecided;
+    m_pageSize = LaterChunkSize;
+    m_lastQueriedKey = -1;
+    m_lastOrderValues.clear();
+    m_loadedKeys.clear();
     analyseSource();
     QVector<Row> rows;
-    const bool ok = readChunk(0, m_keyed ? ChunkSize : -1, &rows);
-    m_loadedKeys.clear();
-    m_lastQueriedKey = -1;
+    const bool ok = readFirst(m_keyed ? ChunkSize : -1, &rows);
     if (ok) {
-        m_complete = !m_keyed || rows.size() < ChunkSize;
-        for (const Row &r : std::as_const(rows))
-            m_loadedKeys.insert(r.key);
-        if (!rows.isEmpty())
-            m_lastQueriedKey = rows.last().key;
         m_rows = std::move(rows);
         m_current = m_rows.isEmpty() ? -1 : 0;
+    } else {
+        m_complete = true;
     }
     emit reset();
     fillBoundControls();
@@ -317,34 +535,17 @@ bool RecordSet::fetchMore()
         m_complete = true;
         return fail(DbError(DbError::FileNotFound));
     }
-    if (!m_haveOrderedKeys && !readOrderedKeys()) {
-        m_complete = true;
-        return false;
-    }
-    const QVector<qint64> keys = m_orderedKeys.mid(m_keyCursor, LaterChunkSize);
-    m_keyCursor += keys.size();
     QVector<Row> rows;
-    if (!readRowsByKey(keys, &rows)) {
+    const bool ok = continuation() == Continuation::Pages ? readNextPage(&rows) : readRest(&rows);
+    if (!ok) {
         m_complete = true;
         return false;
     }
-    m_complete = m_keyCursor >= m_orderedKeys.size();
-    if (!rows.isEmpty())
-        m_lastQueriedKey = rows.last().key;
-    // A row added here since the first chunk is already shown; never show a
-    // row twice.
-    QVector<Row> fresh;
-    for (Row &r : rows) {
-        if (!m_loadedKeys.contains(r.key)) {
-            m_loadedKeys.insert(r.key);
-            fresh.append(std::move(r));
-        }
-    }
-    if (fresh.isEmpty())
+    if (rows.isEmpty())
         return !m_complete;
     const int first = int(m_rows.size());
-    emit rowsAboutToBeAppended(first, first + int(fresh.size()) - 1);
-    m_rows += fresh;
+    emit rowsAboutToBeAppended(first, first + int(rows.size()) - 1);
+    m_rows += std::move(rows);
     emit rowsAppended();
     return true;
 }
@@ -379,7 +580,28 @@ QVariant RecordSet::valueAt(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
         return QVariant();
-    return m_rows[row].values.value(column);
+    return programValue(m_rows[row], column);
+}
+
+QVariant RecordSet::programValue(const Row &row, int column) const
+{
+    return Database::fromStorage(row.stored.value(column), m_types.value(column));
+}
+
+QVector<QVariant> RecordSet::programValues(const Row &row) const
+{
+    QVector<QVariant> values = row.stored.values();
+    values.resize(m_columns.size());
+    for (int c = 0; c < values.size(); ++c)
+        values[c] = Database::fromStorage(values[c], m_types.value(c));
+    return values;
+}
+
+QVector<QVariant> RecordSet::storedValues(const Row &row) const
+{
+    QVector<QVariant> values = row.stored.values();
+    values.resize(m_columns.size());
+    return values;
 }
 
 QVariant RecordSet::value(const QString &column) const
@@ -389,7 +611,7 @@ QVariant RecordSet::value(const QString &column) const
         return QVariant();
     if (m_editMode != EditMode::None)
         return m_buffer.value(c);
-    return hasCurrent() ? m_rows[m_current].values.value(c) : QVariant();
+    return hasCurrent() ? programValue(m_rows[m_current], c) : QVariant();
 }
 
 qint64 RecordSet::currentKey() const
@@ -466,7 +688,7 @@ bool RecordSet::edit()
     if (m_editMode == EditMode::Editing)
         return clearError();
     m_editMode = EditMode::Editing;
-    m_buffer = m_rows[m_current].values;
+    m_buffer = programValues(m_rows[m_current]);
     m_changedColumns.clear();
     return clearError();
 }
@@ -580,7 +802,7 @@ bool RecordSet::setColumn(const QString &column, const QVariant &value)
     // store "no price".  A number that was empty and is left empty is no
     // change.
     if (isBlankText(value) && isNumeric(m_types.value(c))) {
-        const bool leftEmpty = m_editMode == EditMode::Editing && hasCurrent() && m_rows[m_current].values.value(c).isNull();
+        const bool leftEmpty = m_editMode == EditMode::Editing && hasCurrent() && programValue(m_rows[m_current], c).isNull();
         if (!leftEmpty)
             return refuseValue(c);
     }
@@ -610,7 +832,7 @@ bool RecordSet::refuseValue(int column)
     return fail(error);
 }
 
-bool RecordSet::reloadRow(qint64 key, const QVector<QVariant> &base, Row *row)
+bool RecordSet::reloadRow(qint64 key, const QVector<QVariant> &baseStored, Row *row)
 {
     DbError error;
     Statement st(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(m_baseTable)), &error);
@@ -619,18 +841,20 @@ bool RecordSet::reloadRow(qint64 key, const QVector<QVariant> &base, Row *row)
     if (!st.next(&error))
         return error ? fail(error) : fail(DbError(DbError::Failed, QStringLiteral("the row is gone")));
     row->key = key;
-    row->values = base;
+    QVector<QVariant> stored = baseStored;
+    stored.resize(m_columns.size());
     for (int c = 0; c < m_columns.size(); ++c) {
         const QString origin = m_originColumns.value(c);
         if (origin.isEmpty())
             continue;
         for (int i = 0; i < st.columnCount(); ++i) {
             if (st.columnName(i).compare(origin, Qt::CaseInsensitive) == 0) {
-                row->values[c] = Database::fromStorage(st.raw(i), m_types.value(c));
+                stored[c] = st.raw(i);
                 break;
             }
         }
     }
+    row->stored = StoredRow::fromValues(stored);
     return true;
 }
 
@@ -660,7 +884,10 @@ bool RecordSet::update()
             return fail(error);
         m_lastInsertKey = m_db->lastInsertRowId();
         Row row;
-        if (!reloadRow(m_lastInsertKey, m_buffer, &row))
+        QVector<QVariant> stored;
+        for (const QVariant &v : std::as_const(m_buffer))
+            stored << Database::toStorage(v);
+        if (!reloadRow(m_lastInsertKey, stored, &row))
             return false;
         m_editMode = EditMode::None;
         m_buffer.clear();
@@ -693,17 +920,18 @@ bool RecordSet::writeEditedRow()
     if (at < 0 || at >= m_rows.size())
         return fail(DbError(DbError::Failed, QStringLiteral("there is no current row")));
     const Row &read = m_rows[at];
+    const QVector<QVariant> readRow = programValues(read);
     QStringList sets;
     QStringList checks;
     QVariantList newValues;
     QVariantList readValues;
     for (int c : std::as_const(m_changedColumns)) {
-        if (storedAlike(m_buffer[c], read.values.value(c)))
+        if (storedAlike(m_buffer[c], readRow.value(c)))
             continue;
         sets << quoted(m_originColumns[c]) + QStringLiteral(" = ?");
         checks << quoted(m_originColumns[c]) + QStringLiteral(" IS ?");
         newValues << m_buffer[c];
-        readValues << read.values.value(c);
+        readValues << readRow.value(c);
     }
     if (!sets.isEmpty()) {
         DbError error;
@@ -716,7 +944,7 @@ bool RecordSet::writeEditedRow()
     // Another user may have deleted the row meanwhile: then nothing was
     // written, and saying so is better than pretending it was saved.
     Row row;
-    if (!reloadRow(read.key, read.values, &row))
+    if (!reloadRow(read.key, storedValues(read), &row))
         return giveUpEdit(DbError(DbError::Failed, QStringLiteral("the row has been deleted by another user")));
     m_rows[at] = row;
     emit rowChanged(at);
@@ -754,7 +982,7 @@ bool RecordSet::rereadCurrentRow()
         m_changedColumns.clear();
     }
     Row row;
-    if (!reloadRow(m_rows[m_current].key, m_rows[m_current].values, &row))
+    if (!reloadRow(m_rows[m_current].key, storedValues(m_rows[m_current]), &row))
         return false;
     m_rows[m_current] = row;
     emit rowChanged(m_current);
@@ -836,7 +1064,7 @@ bool RecordSet::findFirst(const QString &column, const QVariant &wanted)
             if (m_complete || !fetchMore())
                 break;
         }
-        if (r < m_rows.size() && matches(m_rows[r].values.value(c)))
+        if (r < m_rows.size() && matches(programValue(m_rows[r], c)))
             return moveTo(r);
     }
     moveTo(int(m_rows.size()));
@@ -881,7 +1109,7 @@ void RecordSet::bindControl(QWidget *control, const QString &column)
     const int c = columnIndex(column);
     QVariant v;
     if (c >= 0)
-        v = m_editMode != EditMode::None ? m_buffer.value(c) : (hasCurrent() ? m_rows[m_current].values.value(c) : QVariant());
+        v = m_editMode != EditMode::None ? m_buffer.value(c) : (hasCurrent() ? programValue(m_rows[m_current], c) : QVariant());
     m_fillingControls = true;
     setBoundControl(control, v);
     m_fillingControls = false;
@@ -927,7 +1155,7 @@ void RecordSet::fillBoundControls(bool keepTyped)
             if (m_editMode != EditMode::None)
                 v = m_buffer.value(c);
             else if (hasCurrent())
-                v = m_rows[m_current].values.value(c);
+                v = programValue(m_rows[m_current], c);
         }
         setBoundControl(b.control, v);
     }

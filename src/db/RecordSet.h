@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/StoredRow.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,6 +22,8 @@ class QWidget;
 // parameters.  Rows are read in chunks as they are needed (grids ask for more
 // as they scroll), and no statement stays open between calls, so a large
 // table opens as fast as a small one and other users can write meanwhile.
+// Rows are held as stored (StoredRow) and converted to program values when
+// a value is asked for.
 //
 // A record source over a single table without DISTINCT, grouping or sums is
 // updatable: rows can be added, edited and deleted, each write addressed by
@@ -31,7 +34,8 @@ class RecordSet : public QObject
 
 public:
     static constexpr int ChunkSize = 256;       // rows of the first read
-    static constexpr int LaterChunkSize = 512;  // rows of each further read (bound as parameters, at most 999)
+    static constexpr int LaterChunkSize = 512;  // rows of the second read in index order; later reads double
+    static constexpr int LargestChunkSize = 8192;
 
     explicit RecordSet(QObject *parent = nullptr);
     ~RecordSet() override;
@@ -153,23 +157,39 @@ signals:
 private:
     struct Row {
         qint64 key = -1;
-        QVector<QVariant> values;
+        StoredRow stored;
     };
     struct Binding {
         QPointer<QWidget> control;
         QString column;
     };
+    // One term of the source's ORDER BY.
+    struct OrderTerm {
+        QString expression;
+        bool descending = false;
+    };
+    // How the rows after the first read are read.
+    enum class Continuation {
+        Undecided,
+        Pages,  // the source reads in index order: each read continues after the last row read
+        Rest,   // the source sorts: one read of all the remaining rows
+    };
 
     bool fail(const DbError &error);
     bool clearError();
     void analyseSource();
-    QString pagedSql() const;
-    bool readChunk(int offset, int limit, QVector<Row> *rows);
-    bool readOrderedKeys();
-    bool readRowsByKey(const QVector<qint64> &keys, QVector<Row> *rows);
+    QString selectSql(bool withOrderValues) const;
+    bool readFirst(int limit, QVector<Row> *rows);
+    bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr);
+    Continuation continuation();
+    QString continuationSql(bool paged, QVariantList *params) const;
+    bool readNextPage(QVector<Row> *rows);
+    bool readRest(QVector<Row> *rows);
     void readColumnInfo(Statement &st, int first);
-    bool readColumns();
-    bool reloadRow(qint64 key, const QVector<QVariant> &base, Row *row);
+    QVariant programValue(const Row &row, int column) const;
+    QVector<QVariant> programValues(const Row &row) const;
+    QVector<QVariant> storedValues(const Row &row) const;
+    bool reloadRow(qint64 key, const QVector<QVariant> &baseStored, Row *row);
     bool refuseValue(int column);
     bool writeEditedRow();
     bool giveUpEdit(const DbError &error);
@@ -188,16 +208,20 @@ private:
     QHash<QString, LogicalType> m_typeOverrides;
 
     // Derived from the record source.
-    QString m_selectSql;   // the SELECT as run (with the key column when keyed)
-    QString m_keysSql;     // the same rows' keys only, in the same order
-    QString m_selectList;  // the source's column list
-    QVector<qint64> m_orderedKeys;  // every key in order, read when the second chunk is wanted
-    bool m_haveOrderedKeys = false;
-    qsizetype m_keyCursor = 0;      // next position in m_orderedKeys
-    qint64 m_lastQueriedKey = -1;   // last row read from the source (not added here)
-    QSet<qint64> m_loadedKeys;
     QString m_baseTable;
     bool m_keyed = false;  // rows carry their table key, so writes and chunking work
+    QString m_selectList;  // the source's column list
+    QString m_where;       // the source's condition, or empty
+    QString m_orderBy;     // the source's ORDER BY terms as written, or empty
+    QVector<OrderTerm> m_orderTerms;  // empty when the order cannot be continued by value
+    int m_hidden = 0;      // leading result columns not shown: the key and the order terms' values
+
+    // Where the next read continues.
+    Continuation m_continuation = Continuation::Undecided;
+    int m_pageSize = LaterChunkSize;
+    qint64 m_lastQueriedKey = -1;    // last row read from the source (not added here)
+    QVariantList m_lastOrderValues;  // its order terms' values as stored
+    QSet<qint64> m_loadedKeys;       // a row moved or added here is never shown twice
 
     QStringList m_columns;
     QStringList m_originColumns;  // column of m_baseTable each result column shows, or empty
