@@ -57,7 +57,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, demoRows);
         Settings::setLocation(QString());
-        user->filesToSave = {expected};
+        user->filesToSave = {SaveFileChoice{expected, 0}};
         user->filesToOpen = {expected};
         MdiMain main;
         main.show();

@@ -40,16 +40,6 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
 
-    QString saveFile(QWidget *parent, const OpenFileRequest &request) override
-    {
-        QFileDialog dialog(parent, request.title, request.folder, request.filter);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
-    }
-
     bool pageSetup(QWidget *parent, QPrinter *printer) override
     {
         QPageSetupDialog dialog(printer, parent);
@@ -82,11 +72,6 @@ SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request)
 bool choosePrinter(QWidget *parent, QPrinter *printer)
 {
     return presenter()->choosePrinter(parent, printer);
-}
-
-QString saveFile(QWidget *parent, const OpenFileRequest &request)
-{
-    return presenter()->saveFile(parent, request);
 }
 
 bool pageSetup(QWidget *parent, QPrinter *printer)

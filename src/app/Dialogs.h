@@ -41,9 +41,6 @@ public:
     virtual SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request) = 0;
     // True when the user chose to print (the printer is set up).
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
-    // The file name to write (request.folder may name a proposed file), or
-    // empty when cancelled.
-    virtual QString saveFile(QWidget *parent, const OpenFileRequest &request) = 0;
     // True when the user accepted a page set-up (paper size, orientation).
     virtual bool pageSetup(QWidget *parent, QPrinter *printer) = 0;
 };
@@ -53,7 +50,6 @@ namespace Dialogs {
 QString openFile(QWidget *parent, const OpenFileRequest &request);
 SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request);
 bool choosePrinter(QWidget *parent, QPrinter *printer);
-QString saveFile(QWidget *parent, const OpenFileRequest &request);
 bool pageSetup(QWidget *parent, QPrinter *printer);
 
 void setPresenter(DialogPresenter *presenter);  // null restores the real dialogs

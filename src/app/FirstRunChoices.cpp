@@ -86,12 +86,12 @@ void FirstRunChoices::openDemo()
 
 void FirstRunChoices::createNew()
 {
-    OpenFileRequest request;
+    SaveFileRequest request;
     request.title = tr("New Master Project File");
-    request.folder = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                         .filePath(QStringLiteral("Projects.mdb"));
-    request.filter = QStringLiteral("(*.mdb)");
-    QString target = Dialogs::saveFile(this, request);
+    request.suggestedPath = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                .filePath(QStringLiteral("Projects.mdb"));
+    request.filters = {QStringLiteral("(*.mdb)")};
+    QString target = Dialogs::saveFile(this, request).path;
     if (target.isEmpty())
         return;
     if (QFileInfo(target).suffix().isEmpty())

@@ -247,13 +247,13 @@ QString ReportPreview::pdfFolder()
 
 void ReportPreview::exportPdfAs()
 {
-    OpenFileRequest request;
+    SaveFileRequest request;
     request.title = tr("Export to PDF");
     QString name = m_document.title;
     name.replace(QRegularExpression(QStringLiteral("[/\\:*?\"<>|]")), QStringLiteral("-"));
-    request.folder = QDir(pdfFolder()).filePath(name + QStringLiteral(".pdf"));
-    request.filter = tr("PDF files (*.pdf)");
-    QString path = Dialogs::saveFile(this, request);
+    request.suggestedPath = QDir(pdfFolder()).filePath(name + QStringLiteral(".pdf"));
+    request.filters = {tr("PDF files (*.pdf)")};
+    QString path = Dialogs::saveFile(this, request).path;
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

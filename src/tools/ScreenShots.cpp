@@ -40,7 +40,6 @@ public:
     QString openFile(QWidget *, const OpenFileRequest &) override { return {}; }
     SaveFileChoice saveFile(QWidget *, const SaveFileRequest &) override { return {}; }
     bool choosePrinter(QWidget *, QPrinter *) override { return false; }
-    QString saveFile(QWidget *, const OpenFileRequest &) override { return {}; }
     bool pageSetup(QWidget *, QPrinter *) override { return false; }
 };
 

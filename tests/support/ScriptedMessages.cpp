@@ -26,12 +26,6 @@ QString ScriptedMessages::openFile(QWidget *, const OpenFileRequest &request)
     return filesToOpen.isEmpty() ? QString() : filesToOpen.takeFirst();
 }
 
-QString ScriptedMessages::saveFile(QWidget *, const OpenFileRequest &request)
-{
-    saveRequests << request;
-    return filesToSave.isEmpty() ? QString() : filesToSave.takeFirst();
-}
-
 bool ScriptedMessages::pageSetup(QWidget *, QPrinter *)
 {
     ++pageSetupRequests;

@@ -23,15 +23,12 @@ public:
     QList<SaveFileRequest> saveRequests;
     QList<bool> printerAnswers;         // consumed by choosePrinter (false when empty)
     int printerRequests = 0;
-    QStringList filesToSave;            // consumed by saveFile; empty text = cancel
-    QList<OpenFileRequest> saveRequests;
     int pageSetupRequests = 0;          // page set-up is always cancelled
 
     Message::Answer present(QWidget *parent, const Message &message) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
     SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
-    QString saveFile(QWidget *parent, const OpenFileRequest &request) override;
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
 
     Message last() const { return shown.isEmpty() ? Message() : shown.last(); }
