@@ -10,7 +10,11 @@
 #include "app/ProgramFolder.h"
 #include "app/ScreenManager.h"
 #include "db/Availability.h"
+#include "db/Database.h"
 #include "db/Settings.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 #include "ui_MdiMain.h"
 
 #include <QApplication>
@@ -46,7 +50,29 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ui->mnuHelpTop->setShortcutContext(Qt::ApplicationShortcut);
     ui->mnuHelpTop->installEventFilter(this);
     addWindowArrangement();
+    addServerConnection();
     load();
+}
+
+// File > Connect to a Server: the other way to open a master project, a
+// database on the office's server.  The location keeps no password; one
+// typed here becomes the database password setting.
+void MdiMain::addServerConnection()
+{
+    auto *connect = new QAction(QStringLiteral("Connect to a &Server..."), this);
+    connect->setObjectName(QStringLiteral("mnuFileSrv"));
+    ui->mnuFile->insertAction(ui->mnuFileNew, connect);
+    QObject::connect(connect, &QAction::triggered, this, [this]() {
+        const QString current = Settings::location();
+        const std::optional<ServerChoice> chosen = Dialogs::chooseServer(this, ServerChoice::fromLocation(current));
+        if (!chosen)
+            return;
+        const QString sslmode = QUrlQuery(QUrl(current)).queryItemValue(QStringLiteral("sslmode"));
+        Settings::setLocation(chosen->location(Database::isServerLocation(current) ? sslmode : QString()));
+        if (!chosen->password.isEmpty())
+            Settings::setDatabasePassword(chosen->password);
+        showLocationInTitle();
+    });
 }
 
 MdiMain::~MdiMain() = default;
@@ -63,7 +89,7 @@ QAction *MdiMain::logSheetAction() const
 
 QString MdiMain::titleForLocation(const QString &location)
 {
-    return QStringLiteral("Tallyvane - ") + location;
+    return QStringLiteral("Tallyvane - ") + Database::displayLocation(location);
 }
 
 void MdiMain::setEndProgramHandler(std::function<void()> handler)
@@ -157,7 +183,7 @@ void MdiMain::on_mnuFileOp_triggered()
     request.filter = QStringLiteral("(*.mdb)");
     const QString chosen = Dialogs::openFile(this, request);
     if (!chosen.isEmpty())
-        Settings::setLocation(QFileInfo(chosen).absoluteFilePath());
+        Settings::setLocation(Database::isServerLocation(chosen) ? chosen : QFileInfo(chosen).absoluteFilePath());
     showLocationInTitle();
 }
 

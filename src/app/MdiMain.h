@@ -98,6 +98,7 @@ private slots:
 private:
     void load();
     void addWindowArrangement();
+    void addServerConnection();
     void showLocationInTitle();
     QWidget *openScreen(const QString &name);
 

@@ -39,6 +39,7 @@ public:
     }
     QString openFile(QWidget *, const OpenFileRequest &) override { return {}; }
     bool choosePrinter(QWidget *, QPrinter *) override { return false; }
+    std::optional<ServerChoice> chooseServer(QWidget *, const ServerChoice &) override { return std::nullopt; }
 };
 
 // Puts the picture into the page of its screen; a screen without a page has

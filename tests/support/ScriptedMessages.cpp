@@ -31,3 +31,9 @@ bool ScriptedMessages::choosePrinter(QWidget *, QPrinter *)
     ++printerRequests;
     return printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
 }
+
+std::optional<ServerChoice> ScriptedMessages::chooseServer(QWidget *, const ServerChoice &initial)
+{
+    serverRequests << initial;
+    return serversToChoose.isEmpty() ? std::nullopt : serversToChoose.takeFirst();
+}
