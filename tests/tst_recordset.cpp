@@ -251,7 +251,7 @@ private slots:
         QVERIFY(card.setColumn(QStringLiteral("Job_Complete"), false));
         QVERIFY(card.setColumn(QStringLiteral("Job_Lead"), QStringLiteral("Bob")));
         QVERIFY(card.update());
-        QCOMPARE(db->scalar(QStringLiteral("SELECT Job_Complete || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT CASE WHEN Job_Complete = 1 THEN 1 ELSE 0 END || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
         QCOMPARE(card.value(QStringLiteral("Job_Complete")).toBool(), true);
     }
 

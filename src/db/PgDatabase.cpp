@@ -584,6 +584,16 @@ QStringList PgDatabase::createStatements() const
         "CREATE OPERATOR <> (LEFTARG = boolean, RIGHTARG = integer, FUNCTION = tallyvane_bool_ne_int, "
         "NEGATOR = =, RESTRICT = neqsel, JOIN = neqjoinsel); "
         "END IF; END $$");
+    // A key written explicitly (as the file allows) moves the counter past
+    // it, so that the next counter is never one already used.
+    statements << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION tallyvane_keep_counter() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "DECLARE seq text := pg_get_serial_sequence(TG_TABLE_NAME, TG_ARGV[0]); "
+        "k bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; "
+        "BEGIN "
+        "IF k IS NOT NULL AND k > coalesce(pg_sequence_last_value(seq::regclass), 0) THEN "
+        "PERFORM setval(seq::regclass, k); END IF; "
+        "RETURN NULL; END $$");
     for (const TableDef &t : Schema::tables()) {
         QStringList cols;
         for (const ColumnDef &c : t.columns)
@@ -596,6 +606,9 @@ QStringList PgDatabase::createStatements() const
         if (t.name == QLatin1String("Employee"))
             cols << QStringLiteral("UNIQUE (emp_name)");
         statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name.toLower(), cols.join(QStringLiteral(",\n  ")));
+        statements << QStringLiteral("CREATE TRIGGER %1_keep_counter AFTER INSERT ON %1 FOR EACH ROW "
+                                     "EXECUTE FUNCTION tallyvane_keep_counter('%2')")
+                          .arg(t.name.toLower(), keyColumnOf(t));
     }
     // The same indexes as the file's.
     for (const QString &s : Schema::createStatements()) {
