@@ -190,7 +190,7 @@ int report(const QStringList &args)
     if (request.from.isValid() != request.to.isValid())
         return fail(QStringLiteral("--from and --to go together."));
     if (!master.isEmpty())
-        ReportData::setMasterFileOverride(QFileInfo(master).absoluteFilePath());
+        ReportData::setMasterFileOverride(Database::isServerLocation(master) ? master : QFileInfo(master).absoluteFilePath());
     QString error;
     if (!Reports::printToPdf(request, pdf, &error))
         return fail(error);
