@@ -4,6 +4,7 @@ TALLYVANE_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
     libsqlcipher-dev sqlcipher
+    postgresql libpq-dev
     libbenchmark-dev
     poppler-utils
     xvfb xauth

@@ -216,8 +216,8 @@ private slots:
         fillHeader(card);
         auto *ui = card->ui();
         addMaterial(card, QStringLiteral("Pipe"), QStringLiteral("3"));
-        QCOMPARE(scalar(QStringLiteral("SELECT Number || '|' || UnitCost || '|' || SubCost || '|' || Supplier FROM Job_Materials")).toString(),
-                 QStringLiteral("3.0|125000|375000|Plumb Co"));
+        QCOMPARE(scalar(QStringLiteral("SELECT CAST(Number AS INTEGER) || '|' || UnitCost || '|' || SubCost || '|' || Supplier FROM Job_Materials")).toString(),
+                 QStringLiteral("3|125000|375000|Plumb Co"));
         QCOMPARE(ui->dbgMats->model()->index(0, 3).data().toString(), QStringLiteral("$37.50"));
         QCOMPARE(ui->txtMatTotal->text(), QStringLiteral("$37.50"));
         QCOMPARE(ui->txtMatNo->text(), QString());
@@ -358,6 +358,8 @@ private slots:
     }
     void lockKeepsTheCardAndItsRows()
     {
+        if (TestEnvironment::onServer())
+            QSKIP("counts the waits of the file's busy handler; locks on the server are tested in tst_engine");
         QFETCH(QString, action);
         QFETCH(QString, title);
         FrmJobCard *card = newCard();
@@ -407,6 +409,8 @@ private slots:
     // leaves its rows to the clean-up of old provisional rows.
     void closingUnderALockWaitsOnce()
     {
+        if (TestEnvironment::onServer())
+            QSKIP("counts the waits of the file's busy handler; locks on the server are tested in tst_engine");
         FrmJobCard *card = newCard();
         fillHeader(card);
         addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("2"));
@@ -429,11 +433,11 @@ private slots:
         FrmJobCard *edit = newCard();
         QVERIFY(edit->setUpForEdit(id));
         QVERIFY(!edit->ui()->chkComp->isChecked());
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1 WHERE Job_ID = ?"), {id}));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ? WHERE Job_ID = ?"), {true, id}));
         edit->ui()->dbcProLead->setEditText(QStringLiteral("Bob"));
         QTest::mouseClick(edit->ui()->cmdSave, Qt::LeftButton);
         QTRY_VERIFY(cards.last().isNull());
-        QCOMPARE(scalar(QStringLiteral("SELECT Job_Complete || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
+        QCOMPARE(scalar(QStringLiteral("SELECT CASE WHEN Job_Complete = 1 THEN 1 ELSE 0 END || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
     }
 
     // A field of the project changed elsewhere since the card read it: the
@@ -523,7 +527,7 @@ private slots:
         edit->close();
         QTRY_VERIFY(cards.last().isNull());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT Hours_Cost || '|' || Quoted_Hours FROM Job")).toString(), QStringLiteral("4000000|10.0"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Hours_Cost || '|' || CAST(Quoted_Hours AS INTEGER) FROM Job")).toString(), QStringLiteral("4000000|10"));
     }
 
     void editSetUpOfAProjectDeletedElsewhereLeavesTheCardAsItWas()
@@ -554,7 +558,7 @@ private slots:
         ui->txtInvNote->setPlainText(QStringLiteral("Sent by post"));
         ui->dbcProLead->setEditText(QStringLiteral("Bob"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
-        QCOMPARE(scalar(QStringLiteral("SELECT Job_Complete || '|' || Invoice_Date || '|' || Invoice_Notes || '|' || Job_Lead || '|' || Job_Lead_Con FROM Job")).toString(),
+        QCOMPARE(scalar(QStringLiteral("SELECT CASE WHEN Job_Complete = 1 THEN 1 ELSE 0 END || '|' || Invoice_Date || '|' || Invoice_Notes || '|' || Job_Lead || '|' || Job_Lead_Con FROM Job")).toString(),
                  QStringLiteral("1|2026-12-01|Sent by post|Bob|b"));
         QVERIFY(scalar(QStringLiteral("SELECT Invoice_Paid FROM Job")).isNull());  // never set, stays empty
 

@@ -187,6 +187,7 @@ private slots:
 
         QTest::newRow("File") << "mnuFile"
                               << QStringList{"mnuFileOp|&Open Master Project File|Ctrl+O|1",
+                                             "mnuFileSrv|Connect to a &Server...||1",
                                              "mnuFileNew|&New Project Master File||1",
                                              "mnusep3|-",
                                              "mnuFileOv|Overview||1",
@@ -590,6 +591,33 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Tallyvane - ") + second);
         QVERIFY(user->shown.isEmpty());
         Q_UNUSED(first);
+    }
+
+    // A server instead of a file: the location names it without the
+    // password, which goes to the password setting; the title shows the
+    // location; cancelling changes nothing.
+    void connectToAServer()
+    {
+        const QString first = env->useMasterFile(QStringLiteral("First.mdb"));
+        auto w = openMain();
+        user->serversToChoose << std::nullopt
+                              << ServerChoice{QStringLiteral("db.office"), 5433, QStringLiteral("projects"),
+                                              QStringLiteral("ann"), QStringLiteral("hunter2")};
+        child<QAction>(w.get(), "mnuFileSrv")->trigger();
+        QCOMPARE(Settings::location(), first);
+        child<QAction>(w.get(), "mnuFileSrv")->trigger();
+        const QString location = QStringLiteral("postgresql://ann@db.office:5433/projects?sslmode=prefer");
+        QCOMPARE(Settings::location(), location);
+        QCOMPARE(Settings::databasePassword(), QStringLiteral("hunter2"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tallyvane - ") + location);
+        // The dialog starts from the server of the location.
+        user->serversToChoose << std::nullopt;
+        child<QAction>(w.get(), "mnuFileSrv")->trigger();
+        QCOMPARE(user->serverRequests.last().host, QStringLiteral("db.office"));
+        QCOMPARE(user->serverRequests.last().port, 5433);
+        QCOMPARE(user->serverRequests.last().database, QStringLiteral("projects"));
+        QCOMPARE(user->serverRequests.last().user, QStringLiteral("ann"));
+        QVERIFY(user->shown.isEmpty());
     }
 
     void fileOpenCancelled()

@@ -198,8 +198,9 @@ private slots:
         type(ui()->txtSRate, QStringLiteral("85"));
         QTest::mouseClick(ui()->cmdEAdd, Qt::LeftButton);
         QVERIFY(user->shown.isEmpty());
-        QCOMPARE(scalar(QStringLiteral("SELECT Emp_CRate || '|' || Emp_Incr || '|' || Emp_SRate FROM Employee")).toString(),
-                 QStringLiteral("0|0.0|850000"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Emp_CRate || '|' || CASE WHEN Emp_Incr = 0 THEN 'zero' END || '|' || Emp_SRate "
+                                       "FROM Employee")).toString(),
+                 QStringLiteral("0|zero|850000"));
     }
 
     void refusedAddKeepsTheEntryAndStoresNothing_data()

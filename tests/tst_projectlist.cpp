@@ -141,7 +141,7 @@ private slots:
 
     void emptyListEmptiesTheTabsAndDisablesTheButtons()
     {
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1")));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ?"), {true}));
         QTest::mouseClick(list->ui()->optIncomp, Qt::LeftButton);
         auto *ui = list->ui();
         QCOMPARE(ui->dbgJList->model()->rowCount(), 0);
@@ -172,7 +172,7 @@ private slots:
     void reloadShowsProjectsSavedElsewhere()
     {
         QTest::mouseClick(list->ui()->optComp, Qt::LeftButton);
-        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Complete) VALUES ('Deck', 1)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Complete) VALUES ('Deck', ?)"), {true}));
         QCOMPARE(names().size(), 2);
         list->reloadProjects();
         QCOMPARE(names(), QStringList({"Bathroom", "Cellar", "Deck"}));

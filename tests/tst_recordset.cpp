@@ -239,19 +239,19 @@ private slots:
     // never undoes another user's change of that column.
     void unchangedValuesAreNotWritten()
     {
-        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Lead, Job_Complete) VALUES ('P', 'Ann', 0)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Lead, Job_Complete) VALUES ('P', 'Ann', ?)"), {false}));
         DbError error;
         auto other = Database::open(db->path(), Settings::databasePassword(), &error);
         RecordSet card;
         card.setDatabase(other);
         card.setRecordSource(QStringLiteral("SELECT * FROM Job WHERE Job_Desc = ?"), {QStringLiteral("P")});
         QVERIFY(card.refresh());
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1")));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ?"), {true}));
         QVERIFY(card.edit());
         QVERIFY(card.setColumn(QStringLiteral("Job_Complete"), false));
         QVERIFY(card.setColumn(QStringLiteral("Job_Lead"), QStringLiteral("Bob")));
         QVERIFY(card.update());
-        QCOMPARE(db->scalar(QStringLiteral("SELECT Job_Complete || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT CASE WHEN Job_Complete = 1 THEN 1 ELSE 0 END || '|' || Job_Lead FROM Job")).toString(), QStringLiteral("1|Bob"));
         QCOMPARE(card.value(QStringLiteral("Job_Complete")).toBool(), true);
     }
 
@@ -426,7 +426,7 @@ private slots:
 
     void boundCheckBoxAndDate()
     {
-        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Complete, Invoice_Date) VALUES ('P', 0, NULL)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Desc, Job_Complete, Invoice_Date) VALUES ('P', ?, NULL)"), {false}));
         RecordSet rs;
         rs.setDatabase(db);
         rs.setRecordSource(QStringLiteral("Job"));

@@ -7,6 +7,7 @@
 #include "db/MasterFileBackup.h"
 #include "db/Schema.h"
 #include "db/MasterFileBuilder.h"
+#include "db/MasterProjectTransfer.h"
 #include "db/Settings.h"
 #include "reports/DataSources.h"
 #include "reports/Reports.h"
@@ -38,7 +39,8 @@ QTextStream &err()
 int usage()
 {
     err() << "usage:\n"
-             "  tallyvane-admin new-master [--demo | --bench] [--force] FILE\n"
+             "  tallyvane-admin new-master [--demo | --bench] [--force] LOCATION\n"
+             "  tallyvane-admin copy [--force] FROM TO\n"
              "  tallyvane-admin backup FILE DIR\n"
              "  tallyvane-admin export TABLE|QUERYNAME [--master FILE] [--bom] --csv OUT\n"
              "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
@@ -49,6 +51,14 @@ int usage()
              "password of the settings store: the empty template (a few standard tasks),\n"
              "--demo a small business with projects under way, --bench the large file\n"
              "used by the benchmarks.  An existing FILE is kept unless --force is given.\n"
+             "LOCATION is a file, or a PostgreSQL database on a server named as\n"
+             "postgresql://user@host:port/dbname?sslmode=... (the database must exist;\n"
+             "one that already holds the tables is kept unless --force is given).  The\n"
+             "server password is the database password setting, or ~/.pgpass.\n"
+             "\n"
+             "copy copies the whole master project at FROM to TO, each a file or a\n"
+             "server location, keeping every key and counter, and checks the row\n"
+             "counts and money sums of the copy before it is committed.\n"
              "\n"
              "report writes the report NAME as a PDF file, read from the master file of\n"
              "the location setting or --master.  The reports: dataRepEmp, dataRepClients,\n"
@@ -105,7 +115,10 @@ int newMaster(const QStringList &args)
     const char *kind = content == MasterFileBuilder::Content::Demo ? "demo"
         : content == MasterFileBuilder::Content::Bench             ? "benchmark"
                                                                    : "empty";
-    out() << "Wrote " << kind << " master project file " << QFileInfo(file).absoluteFilePath() << "\n";
+    if (Database::isServerLocation(file))
+        out() << "Wrote " << kind << " master project to " << Database::displayLocation(file) << "\n";
+    else
+        out() << "Wrote " << kind << " master project file " << QFileInfo(file).absoluteFilePath() << "\n";
     out().flush();
     return 0;
 }
@@ -115,6 +128,30 @@ int fail(const QString &text)
     err() << "tallyvane-admin: " << text << "\n";
     err().flush();
     return 1;
+}
+
+int copyProject(const QStringList &args)
+{
+    bool force = false;
+    QStringList locations;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--force"))
+            force = true;
+        else if (a.startsWith(QLatin1String("--")))
+            return usage();
+        else
+            locations << a;
+    }
+    if (locations.size() != 2)
+        return usage();
+    const MasterProjectTransfer::Result result =
+        MasterProjectTransfer::copy(locations[0], locations[1], Settings::databasePassword(), force);
+    if (!result.ok)
+        return fail(result.detail);
+    out() << "Copied " << result.rows << " rows from " << Database::displayLocation(locations[0]) << " to "
+          << Database::displayLocation(locations[1]) << "; row counts and money sums verified\n";
+    out().flush();
+    return 0;
 }
 
 int report(const QStringList &args)
@@ -172,7 +209,7 @@ int report(const QStringList &args)
     if (request.from.isValid() != request.to.isValid())
         return fail(QStringLiteral("--from and --to go together."));
     if (!master.isEmpty())
-        ReportData::setMasterFileOverride(QFileInfo(master).absoluteFilePath());
+        ReportData::setMasterFileOverride(Database::isServerLocation(master) ? master : QFileInfo(master).absoluteFilePath());
     QString error;
     if (!Reports::printToPdf(request, pdf, &error))
         return fail(error);
@@ -292,6 +329,8 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("new-master"))
         return newMaster(args);
+    if (command == QLatin1String("copy"))
+        return copyProject(args);
     if (command == QLatin1String("report"))
         return report(args);
     if (command == QLatin1String("backup"))

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -29,6 +30,20 @@ struct SaveFileChoice
     QString path;          // empty when cancelled
     int filterIndex = 0;   // which of the request's filters was chosen
     bool cancelled() const { return path.isEmpty(); }
+// A database on a server, as File > Open connects to it.  The password is
+// kept apart: it never becomes part of the location.
+struct ServerChoice
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;  // empty: keep the password setting (or use ~/.pgpass)
+
+    // The location "postgresql://user@host:port/database?sslmode=prefer"
+    // (its sslmode kept from the location it was read from), and back.
+    QString location(const QString &sslmode = QStringLiteral("prefer")) const;
+    static ServerChoice fromLocation(const QString &location);
 };
 
 class DialogPresenter
@@ -43,6 +58,8 @@ public:
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
     // True when the user accepted a page set-up (paper size, orientation).
     virtual bool pageSetup(QWidget *parent, QPrinter *printer) = 0;
+    // The server the user chose, or nothing when cancelled.
+    virtual std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) = 0;
 };
 
 namespace Dialogs {
@@ -51,6 +68,7 @@ QString openFile(QWidget *parent, const OpenFileRequest &request);
 SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request);
 bool choosePrinter(QWidget *parent, QPrinter *printer);
 bool pageSetup(QWidget *parent, QPrinter *printer);
+std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial);
 
 void setPresenter(DialogPresenter *presenter);  // null restores the real dialogs
 DialogPresenter *presenter();

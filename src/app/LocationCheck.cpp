@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "db/Availability.h"
+#include "db/Database.h"
 #include "db/Settings.h"
 
 #include <QFile>
@@ -18,6 +19,10 @@ Result test(const QString &location)
 {
     if (location.isEmpty())
         return Result::NoFile;
+    // A server is not looked at here: connecting may take a while, and each
+    // screen's availability check reports a server it cannot reach.
+    if (Database::isServerLocation(location))
+        return Result::FileThere;
     if (location.contains(QChar(0)))
         return Result::BadName;
     const QByteArray native = QFile::encodeName(location);

@@ -14,7 +14,11 @@
 #include "app/StatusNote.h"
 #include "app/WindowMemory.h"
 #include "db/Availability.h"
+#include "db/Database.h"
 #include "db/Settings.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 #include "ui_MdiMain.h"
 
 #include <QApplication>
@@ -58,7 +62,28 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ui->mnuHelpTop->installEventFilter(this);
     addWindowArrangement();
     addExtraActions();
+    addServerConnection();
     load();
+}
+
+// File > Connect to a Server: the other way to open a master project, a
+// database on the office's server.  The location keeps no password; one
+// typed here becomes the database password setting.
+void MdiMain::addServerConnection()
+{
+    auto *connect = new QAction(QStringLiteral("Connect to a &Server..."), this);
+    connect->setObjectName(QStringLiteral("mnuFileSrv"));
+    ui->mnuFile->insertAction(ui->mnuFileNew, connect);
+    QObject::connect(connect, &QAction::triggered, this, [this]() {
+        const QString current = Settings::location();
+        const std::optional<ServerChoice> chosen = Dialogs::chooseServer(this, ServerChoice::fromLocation(current));
+        if (!chosen)
+            return;
+        const QString sslmode = QUrlQuery(QUrl(current)).queryItemValue(QStringLiteral("sslmode"));
+        if (!chosen->password.isEmpty())
+            Settings::setDatabasePassword(chosen->password);
+        useMasterFile(chosen->location(Database::isServerLocation(current) ? sslmode : QString()));
+    });
 }
 
 MdiMain::~MdiMain() = default;
@@ -83,7 +108,7 @@ QAction *MdiMain::logSheetAction() const
 
 QString MdiMain::titleForLocation(const QString &location)
 {
-    return QStringLiteral("Tallyvane - ") + location;
+    return QStringLiteral("Tallyvane - ") + Database::displayLocation(location);
 }
 
 void MdiMain::setEndProgramHandler(std::function<void()> handler)
@@ -179,7 +204,7 @@ void MdiMain::on_mnuFileOp_triggered()
     request.filter = QStringLiteral("(*.mdb)");
     const QString chosen = Dialogs::openFile(this, request);
     if (!chosen.isEmpty())
-        useMasterFile(QFileInfo(chosen).absoluteFilePath());
+        useMasterFile(Database::isServerLocation(chosen) ? chosen : QFileInfo(chosen).absoluteFilePath());
     else
         showLocationInTitle();
 }
@@ -195,7 +220,8 @@ void MdiMain::useMasterFile(const QString &path)
 
 QWidget *MdiMain::offerFirstRunChoices()
 {
-    if (QFileInfo(Settings::location()).isFile())
+    const QString location = Settings::location();
+    if (Database::isServerLocation(location) || QFileInfo(location).isFile())
         return nullptr;
     return m_screens->show(QStringLiteral("firstRunChoices"), [this]() -> QWidget * {
         return new FirstRunChoices([this](const QString &path) { useMasterFile(path); },

@@ -106,6 +106,7 @@ private:
     void addWindowArrangement();
     // Menu items beside the ones of the menu bar's form: backups, charts.
     void addExtraActions();
+    void addServerConnection();
     void showLocationInTitle();
     QWidget *openScreen(const QString &name);
 

@@ -12,62 +12,101 @@
 #include <optional>
 
 struct sqlite3;
-struct sqlite3_stmt;
+class StatementEngine;
 
-// One open connection to an encrypted master project file.  A screen opens
-// one and shares it between its record sets: deriving the key from the
-// password is deliberately slow, so connections are not opened per query.
+// One open connection to a master project: an encrypted file (the embedded
+// default) or a database on a PostgreSQL server, chosen by the location.  A
+// screen opens one and shares it between its record sets: opening is slow
+// (key derivation, or a network round trip and authentication), so
+// connections are not opened per query.
+//
+// The rest of the program sees only this interface, Statement, Transaction
+// and SQL text; each engine translates what its dialect needs.
 //
 // Nothing here holds a statement or a transaction open between calls: on a
 // shared file a pending read would keep other users from writing.
 class Database
 {
 public:
+    enum class Engine { File, Server };
+
     struct Options {
         // How long one statement waits for another user's lock before the
         // write is reported as Locked.
         int busyTimeoutMs = Database::defaultBusyTimeoutMs();
+        // Server only: how long connecting may take, and how long any one
+        // statement may run before it is cancelled.
+        int connectTimeoutSeconds = 10;
+        int statementTimeoutMs = 30000;
     };
     // The wait every connection opened without options uses (5 s); tests
     // shorten it so that a held lock is reported quickly.
     static int defaultBusyTimeoutMs();
     static void setDefaultBusyTimeoutMs(int ms);
 
-    ~Database();
+    // A location naming a server ("postgresql://user@host:port/dbname?...")
+    // rather than a file path.
+    static bool isServerLocation(const QString &location);
+    // The location as it may be shown or logged: a server URI without any
+    // password it carries.
+    static QString displayLocation(const QString &location);
+
+    virtual ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing master file, shared and writable.  On failure returns
-    // null and sets error to FileNotFound, WrongPassword, NotMasterFile,
-    // DamagedFile or Locked.
-    static std::shared_ptr<Database> open(const QString &path, const QString &password, DbError *error,
+    // Opens an existing master project, shared and writable.  On failure
+    // returns null and sets error to FileNotFound (also a server that cannot
+    // be reached), WrongPassword, NotMasterFile, DamagedFile or Locked.
+    static std::shared_ptr<Database> open(const QString &location, const QString &password, DbError *error,
                                           Options options);
-    static std::shared_ptr<Database> open(const QString &path, const QString &password, DbError *error);
-    // Creates a new, empty encrypted file (the admin tool only; the program
-    // itself never creates tables).
-    static std::shared_ptr<Database> createEmpty(const QString &path, const QString &password, DbError *error);
+    static std::shared_ptr<Database> open(const QString &location, const QString &password, DbError *error);
+    // A new, empty encrypted file, or a connection to an existing server
+    // database whatever it holds (the admin tool only; the program itself
+    // never creates tables).
+    static std::shared_ptr<Database> createEmpty(const QString &location, const QString &password, DbError *error);
 
+    virtual Engine engine() const = 0;
+    // The location, never with a password.
     QString path() const { return m_path; }
-    sqlite3 *handle() const { return m_db; }
+    // The file engine's connection (null on a server).
+    virtual sqlite3 *handle() const { return nullptr; }
 
     // Runs one statement with bound parameters.  Parameters may be QString,
     // numbers, bool, QDate, Money or null; see toStorage().
     bool exec(const QString &sql, const QVariantList &params = {}, DbError *error = nullptr);
     // Runs several statements without parameters (schema scripts).
-    bool execScript(const QString &sql, DbError *error = nullptr);
+    virtual bool execScript(const QString &sql, DbError *error = nullptr) = 0;
     // First column of the first row, in storage form; null when no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {}, DbError *error = nullptr);
 
-    qint64 lastInsertRowId() const;
-    int changes() const;
+    // The key (rowid) of the row the last INSERT wrote, and the number of
+    // rows the last INSERT, UPDATE or DELETE changed.
+    virtual qint64 lastInsertRowId() const = 0;
+    virtual int changes() const = 0;
 
-    bool begin(DbError *error = nullptr);
-    bool commit(DbError *error = nullptr);
-    void rollback();
-    bool inTransaction() const;
+    // A unit of writes that waits for no other writer once begun.
+    virtual bool begin(DbError *error = nullptr) = 0;
+    virtual bool commit(DbError *error = nullptr) = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
 
-    // Classifies the connection's last engine error.
-    DbError lastEngineError(int resultCode) const;
+    // ---- What differs between the engines' dialects ----------------------
+    // CREATE statements of the nine tables and their indexes.  Every table
+    // has a stable row key named rowid: the file's own, or on a server the
+    // counter column (or a column of its own for the tables without one).
+    virtual QStringList createStatements() const = 0;
+    // Whether all nine tables and their columns are present / any of them.
+    virtual bool hasMasterSchema(DbError *error) = 0;
+    virtual bool holdsAnyMasterTable(DbError *error) = 0;
+    // The last counter value (or row key, for tables without a counter) the
+    // table has handed out, 0 when none; and setting it, so that a copy
+    // never hands out a key the source had already used.
+    virtual std::optional<qint64> counterHighWater(const TableDef &table, DbError *error) = 0;
+    virtual bool setCounterHighWater(const TableDef &table, qint64 value, DbError *error) = 0;
+
+    // Prepares one statement; null and error set when the engine refuses it.
+    virtual std::unique_ptr<StatementEngine> prepare(const QString &sql, DbError *error) = 0;
 
     // Conversion between the engine's storage and program values.
     static QVariant toStorage(const QVariant &value);
@@ -76,11 +115,26 @@ public:
     // error to UnreadableData with a short description of the value.
     static QVariant fromStorage(const QVariant &stored, std::optional<LogicalType> type, DbError *error = nullptr);
 
-private:
-    explicit Database(sqlite3 *db, QString path);
+protected:
+    explicit Database(QString path);
 
-    sqlite3 *m_db = nullptr;
+private:
     QString m_path;
+};
+
+// An engine's prepared statement; Statement is its owner.
+class StatementEngine
+{
+public:
+    virtual ~StatementEngine() = default;
+    // Parameters in storage form (toStorage), as many as the SQL has.
+    virtual bool bind(const QVariantList &params, DbError *error) = 0;
+    virtual bool next(DbError *error) = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int i) const = 0;
+    virtual QString originTable(int i) const = 0;
+    virtual QString originColumn(int i) const = 0;
+    virtual QVariant raw(int i) const = 0;
 };
 
 // A prepared statement, finalized when it goes out of scope.
@@ -92,9 +146,10 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    bool isValid() const { return m_stmt != nullptr; }
+    bool isValid() const { return m_engine != nullptr; }
     bool bind(const QVariantList &params, DbError *error);
-    // SQLITE_ROW -> true with a row; false at the end or on error (check error).
+    // A row -> true; false at the end or on error (check error).  At the end
+    // the statement lets go of its read lock and may be bound again.
     bool next(DbError *error);
     int columnCount() const;
     QString columnName(int i) const;
@@ -115,8 +170,7 @@ public:
     QVariant value(int i, std::optional<LogicalType> type, DbError *error) const;
 
 private:
-    Database &m_db;
-    sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<StatementEngine> m_engine;
 };
 
 // All-or-nothing writes: rolls back unless commit() succeeded.

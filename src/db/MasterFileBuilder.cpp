@@ -354,11 +354,67 @@ bool writeBench(Database &db, const BenchSize &size, DbError *error)
     return true;
 }
 
+// The nine tables and the chosen rows, in the open transaction of db.
+bool writeContent(Database &db, Content content, const BenchSize &benchSize, DbError *error)
+{
+    bool ok = true;
+    for (const QString &statement : db.createStatements()) {
+        if (ok)
+            ok = db.exec(statement, {}, error);
+    }
+    if (ok)
+        ok = writeStandardTasks(db, error);
+    if (ok && content == Content::Demo)
+        ok = writeDemo(db, error);
+    if (ok && content == Content::Bench)
+        ok = writeBench(db, benchSize, error);
+    return ok;
+}
+
+QString describe(const DbError &error)
+{
+    return error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail;
+}
+
+// A master project in an existing server database: all in one transaction,
+// so a failure leaves the database as it was.
+bool createOnServer(const QString &location, const QString &password, Content content, bool overwrite,
+                    QString *errorText, const BenchSize &benchSize)
+{
+    auto failWith = [&](const QString &text) {
+        if (errorText)
+            *errorText = text;
+        return false;
+    };
+    DbError error;
+    std::shared_ptr<Database> db = Database::createEmpty(location, password, &error);
+    if (!db)
+        return failWith(describe(error));
+    const bool occupied = db->holdsAnyMasterTable(&error);
+    if (error)
+        return failWith(describe(error));
+    if (occupied && !overwrite)
+        return failWith(QStringLiteral("%1 already holds master project tables (use --force to replace them)")
+                            .arg(Database::displayLocation(location)));
+    Transaction tx(*db, &error);
+    bool ok = tx.isActive();
+    if (occupied) {
+        for (const TableDef &t : Schema::tables()) {
+            if (ok)
+                ok = db->exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, &error);
+        }
+    }
+    ok = ok && writeContent(*db, content, benchSize, &error) && tx.commit(&error);
+    return ok || failWith(describe(error));
+}
+
 } // namespace
 
 bool create(const QString &path, const QString &password, Content content, bool overwrite, QString *errorText,
             const BenchSize &benchSize)
 {
+    if (Database::isServerLocation(path))
+        return createOnServer(path, password, content, overwrite, errorText, benchSize);
     auto failWith = [&](const QString &text) {
         if (errorText)
             *errorText = text;
@@ -379,23 +435,11 @@ bool create(const QString &path, const QString &password, Content content, bool 
         if (!db)
             return failWith(error.detail);
         Transaction tx(*db, &error);
-        bool ok = tx.isActive();
-        for (const QString &statement : Schema::createStatements()) {
-            if (ok)
-                ok = db->exec(statement, {}, &error);
-        }
-        if (ok)
-            ok = writeStandardTasks(*db, &error);
-        if (ok && content == Content::Demo)
-            ok = writeDemo(*db, &error);
-        if (ok && content == Content::Bench)
-            ok = writeBench(*db, benchSize, &error);
-        if (ok)
-            ok = tx.commit(&error);
+        bool ok = tx.isActive() && writeContent(*db, content, benchSize, &error) && tx.commit(&error);
         if (!ok) {
             db.reset();
             QFile::remove(partial);
-            return failWith(error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail);
+            return failWith(describe(error));
         }
     }
     if (target.exists() && !QFile::remove(target.absoluteFilePath())) {

@@ -3,10 +3,11 @@
 #include <QString>
 #include <functional>
 
-// Writes new master project files: the nine tables, and optionally demo or
+// Writes new master projects: the nine tables, and optionally demo or
 // benchmark rows.  Only the admin tool uses it; the program itself never
-// creates tables.  The file is written under a temporary name and renamed
-// when complete, so a failure never leaves a half-written master file.
+// creates tables.  A file is written under a temporary name and renamed when
+// complete, so a failure never leaves a half-written master file; a server
+// database (the path is a server location) is written in one transaction.
 namespace MasterFileBuilder {
 
 enum class Content {

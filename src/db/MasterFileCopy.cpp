@@ -1,5 +1,7 @@
 #include "db/MasterFileCopy.h"
 
+#include "db/MasterProjectTransfer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -170,6 +172,15 @@ Result fromOpenError(const DbError &error)
 
 Result copy(const QString &source, const QString &target, const QString &password, const Database::Options &options)
 {
+    // A master project on a server is copied row by row into the new file.
+    if (Database::isServerLocation(source)) {
+        if (QFileInfo(target).isDir())
+            return outcome(Outcome::TargetIsFolder, QDir::toNativeSeparators(target));
+        if (!QFileInfo(target).absoluteDir().exists())
+            return outcome(Outcome::TargetFolderMissing, QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+        const MasterProjectTransfer::Result copied = MasterProjectTransfer::copy(source, target, password, true);
+        return copied.ok ? outcome(Outcome::Copied) : outcome(Outcome::Failed, copied.detail);
+    }
     const QFileInfo sourceInfo(source);
     if (source.isEmpty() || !sourceInfo.isFile())
         return outcome(Outcome::SourceMissing, QDir::toNativeSeparators(source));

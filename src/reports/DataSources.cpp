@@ -234,11 +234,17 @@ QString ReportDataSource::commandText(const QString &command) const
     return c ? c->text : QString();
 }
 
+// A file that is there; a server is asked when connecting.
+static bool locationPresent(const QString &location)
+{
+    return Database::isServerLocation(location) || QFileInfo::exists(location);
+}
+
 bool ReportDataSource::connect(DbError *error)
 {
     // A connection kept open would go on reading a file that has since been
     // removed; look for the file before every run.
-    if (m_location.isEmpty() || !QFileInfo::exists(m_location)) {
+    if (m_location.isEmpty() || !locationPresent(m_location)) {
         m_db.reset();
         if (error)
             *error = DbError(DbError::FileNotFound, m_location);
@@ -281,7 +287,7 @@ bool ReportDataSource::run(const QString &command, const QVariantList &parameter
     }
     if (!result) {
         // The file may have gone away under an open connection.
-        if (!QFileInfo::exists(m_location)) {
+        if (!locationPresent(m_location)) {
             m_db.reset();
             *err = DbError(DbError::FileNotFound, m_location);
         }

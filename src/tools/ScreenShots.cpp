@@ -41,6 +41,7 @@ public:
     SaveFileChoice saveFile(QWidget *, const SaveFileRequest &) override { return {}; }
     bool choosePrinter(QWidget *, QPrinter *) override { return false; }
     bool pageSetup(QWidget *, QPrinter *) override { return false; }
+    std::optional<ServerChoice> chooseServer(QWidget *, const ServerChoice &) override { return std::nullopt; }
 };
 
 // Puts the picture into the page of its screen; a screen without a page has

@@ -42,4 +42,8 @@ SaveFileChoice ScriptedMessages::saveFile(QWidget *, const SaveFileRequest &requ
 {
     saveRequests << request;
     return filesToSave.isEmpty() ? SaveFileChoice() : filesToSave.takeFirst();
+std::optional<ServerChoice> ScriptedMessages::chooseServer(QWidget *, const ServerChoice &initial)
+{
+    serverRequests << initial;
+    return serversToChoose.isEmpty() ? std::nullopt : serversToChoose.takeFirst();
 }

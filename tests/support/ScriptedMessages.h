@@ -24,12 +24,15 @@ public:
     QList<bool> printerAnswers;         // consumed by choosePrinter (false when empty)
     int printerRequests = 0;
     int pageSetupRequests = 0;          // page set-up is always cancelled
+    QList<std::optional<ServerChoice>> serversToChoose;  // consumed by chooseServer; none = cancel
+    QList<ServerChoice> serverRequests;
 
     Message::Answer present(QWidget *parent, const Message &message) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
     SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request) override;
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
+    std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) override;
 
     Message last() const { return shown.isEmpty() ? Message() : shown.last(); }
     void clear() { shown.clear(); }

@@ -1,9 +1,13 @@
 #include "TestEnvironment.h"
 
+#include "db/Database.h"
 #include "db/MasterFileBuilder.h"
 #include "db/Settings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
+#include <QUrl>
 #include <QtTest>
 
 TestEnvironment::TestEnvironment()
@@ -15,7 +19,67 @@ TestEnvironment::TestEnvironment()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
 }
 
-TestEnvironment::~TestEnvironment() = default;
+namespace {
+
+std::shared_ptr<Database> clusterAdmin()
+{
+    DbError error;
+    auto db = Database::createEmpty(TestEnvironment::serverLocation(QStringLiteral("postgres")), QString(), &error);
+    if (!db)
+        qFatal("the test cluster cannot be reached: %s", qPrintable(error.detail));
+    return db;
+}
+
+} // namespace
+
+TestEnvironment::~TestEnvironment()
+{
+    if (m_databases.isEmpty())
+        return;
+    auto admin = clusterAdmin();
+    for (const QString &name : std::as_const(m_databases))
+        admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+}
+
+bool TestEnvironment::onServer()
+{
+    return qEnvironmentVariable("TALLYVANE_TEST_ENGINE") == QLatin1String("server");
+}
+
+QString TestEnvironment::serverSocket()
+{
+    if (qEnvironmentVariableIsSet("TALLYVANE_PG_SOCKET"))
+        return qEnvironmentVariable("TALLYVANE_PG_SOCKET");
+    QFile info(qEnvironmentVariable("TALLYVANE_PG_CLUSTER_INFO"));
+    if (!info.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(info.readAll()).trimmed();
+}
+
+QString TestEnvironment::serverLocation(const QString &database, const QString &user)
+{
+    return QStringLiteral("postgresql://%1@/%2?host=%3")
+        .arg(user, database, QString::fromLatin1(QUrl::toPercentEncoding(serverSocket())));
+}
+
+QString TestEnvironment::makeServerDatabase(const QString &name) const
+{
+    if (serverSocket().isEmpty())
+        qFatal("no test cluster: run the test through CTest or scripts/pg-cluster.sh run");
+    // Lower case letters, digits and _ only; unique to this test program.
+    QString base = name.toLower();
+    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    const QString database = QStringLiteral("tv_%1_%2_%3")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(m_databases.size())
+                                 .arg(base.left(30));
+    auto admin = clusterAdmin();
+    DbError error;
+    if (!admin->execScript(QStringLiteral("CREATE DATABASE \"%1\"").arg(database), &error))
+        qFatal("could not create the test database %s: %s", qPrintable(database), qPrintable(error.detail));
+    m_databases << database;
+    return serverLocation(database);
+}
 
 QString TestEnvironment::scratchPath(const QString &name) const
 {
@@ -24,7 +88,7 @@ QString TestEnvironment::scratchPath(const QString &name) const
 
 QString TestEnvironment::makeMasterFile(const QString &name, bool demo) const
 {
-    const QString path = scratchPath(name);
+    const QString path = onServer() ? makeServerDatabase(name) : scratchPath(name);
     QString error;
     const bool ok = MasterFileBuilder::create(path, Settings::databasePassword(),
                                               demo ? MasterFileBuilder::Content::Demo : MasterFileBuilder::Content::Template,

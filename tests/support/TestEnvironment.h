@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -24,7 +25,19 @@ public:
     // Same, and makes it the location setting.
     QString useMasterFile(const QString &name, bool demo = false) const;
 
+    // The engine the master projects of this run live on: the file, or with
+    // TALLYVANE_TEST_ENGINE=server a database on the private test cluster
+    // (scripts/pg-cluster.sh); makeMasterFile then returns its location.
+    static bool onServer();
+    // The test cluster's socket folder; empty when no cluster runs.
+    static QString serverSocket();
+    // A new, empty database on the test cluster (dropped with this
+    // environment), and the location that names it as user.
+    QString makeServerDatabase(const QString &name) const;
+    static QString serverLocation(const QString &database, const QString &user = QStringLiteral("postgres"));
+
 private:
     QTemporaryDir m_settings;
+    mutable QStringList m_databases;
     QTemporaryDir m_scratch;
 };

@@ -1,0 +1,203 @@
+#include "db/MasterProjectTransfer.h"
+
+#include "db/Database.h"
+#include "db/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace MasterProjectTransfer {
+
+namespace {
+
+Result failed(const QString &detail)
+{
+    Result r;
+    r.detail = detail;
+    return r;
+}
+
+QString describe(const DbError &e)
+{
+    return e.detail.isEmpty() ? DbError::kindName(e.kind) : e.detail;
+}
+
+bool hasCounter(const TableDef &t)
+{
+    for (const ColumnDef &c : t.columns) {
+        if (c.type == LogicalType::Counter)
+            return true;
+    }
+    return false;
+}
+
+// The columns copied: all of the table's, and the row key of a table
+// without a counter (a counter is its table's row key).
+QStringList copiedColumns(const TableDef &t)
+{
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        cols << QLatin1Char('"') + c.name + QLatin1Char('"');
+    if (!hasCounter(t))
+        cols << QStringLiteral("rowid");
+    return cols;
+}
+
+// Row count and the sum of each money column, as the engine stores them.
+std::optional<QVariantList> totals(Database &db, const TableDef &t, DbError *error)
+{
+    QStringList parts{QStringLiteral("count(*)")};
+    for (const ColumnDef &c : t.columns) {
+        if (c.type == LogicalType::Money)
+            parts << QStringLiteral("sum(\"%1\")").arg(c.name);
+    }
+    Statement st(db, QStringLiteral("SELECT %1 FROM \"%2\"").arg(parts.join(QStringLiteral(", ")), t.name), error);
+    if (!st.isValid())
+        return std::nullopt;
+    QVariantList values;
+    DbError stepError;
+    if (st.next(&stepError)) {
+        for (int i = 0; i < st.columnCount(); ++i)
+            values << (st.raw(i).isNull() ? QVariant(qlonglong(0)) : QVariant(st.raw(i).toLongLong()));
+        while (st.next(&stepError)) {
+        }
+    }
+    if (stepError) {
+        if (error)
+            *error = stepError;
+        return std::nullopt;
+    }
+    return values;
+}
+
+bool copyTable(Database &from, Database &to, const TableDef &t, qint64 *rows, DbError *error)
+{
+    const QStringList cols = copiedColumns(t);
+    Statement read(from, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(cols.join(QStringLiteral(", ")), t.name),
+                   error);
+    Statement write(to,
+                    QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                        .arg(t.name, cols.join(QStringLiteral(", ")),
+                             QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                    error);
+    if (!read.isValid() || !write.isValid())
+        return false;
+    DbError readError;
+    while (read.next(&readError)) {
+        QVariantList values;
+        for (int i = 0; i < cols.size(); ++i)
+            values << read.raw(i);
+        DbError writeError;
+        if (!write.bind(values, &writeError)) {
+            *error = writeError;
+            return false;
+        }
+        write.next(&writeError);
+        if (writeError) {
+            *error = writeError;
+            return false;
+        }
+        ++*rows;
+    }
+    if (readError) {
+        *error = readError;
+        return false;
+    }
+    std::optional<qint64> counter = from.counterHighWater(t, error);
+    return counter && to.setCounterHighWater(t, *counter, error);
+}
+
+} // namespace
+
+Result copy(const QString &fromLocation, const QString &toLocation, const QString &password, bool replace)
+{
+    DbError error;
+    const std::shared_ptr<Database> from = Database::open(fromLocation, password, &error);
+    if (!from)
+        return failed(QStringLiteral("%1: %2").arg(Database::displayLocation(fromLocation), describe(error)));
+
+    const bool toServer = Database::isServerLocation(toLocation);
+    const QFileInfo targetFile(toLocation);
+    const QString partial = targetFile.absoluteFilePath() + QStringLiteral(".partial");
+    if (!toServer) {
+        if (targetFile.exists() && (!replace || targetFile.isDir()))
+            return failed(QStringLiteral("%1 already exists (use --force to replace it)").arg(toLocation));
+        if (targetFile.absoluteFilePath() == QFileInfo(fromLocation).absoluteFilePath())
+            return failed(QStringLiteral("the target is the source"));
+        if (!targetFile.absoluteDir().exists())
+            return failed(QStringLiteral("the folder %1 does not exist").arg(targetFile.absolutePath()));
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    }
+
+    Result result;
+    {
+        std::shared_ptr<Database> to = Database::createEmpty(toServer ? toLocation : partial, password, &error);
+        if (!to)
+            return failed(QStringLiteral("%1: %2").arg(Database::displayLocation(toLocation), describe(error)));
+        const bool occupied = toServer && to->holdsAnyMasterTable(&error);
+        if (error)
+            return failed(describe(error));
+        if (occupied && !replace)
+            return failed(QStringLiteral("%1 already holds master project tables (use --force to replace them)")
+                              .arg(Database::displayLocation(toLocation)));
+
+        // One consistent state of the source: the file's lock, or the
+        // server's snapshot, for the whole copy.
+        Transaction reading(*from, &error);
+        if (!reading.isActive())
+            return failed(describe(error));
+        if (from->engine() == Database::Engine::Server
+            && !from->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"), {}, &error))
+            return failed(describe(error));
+
+        Transaction writing(*to, &error);
+        bool ok = writing.isActive();
+        for (const TableDef &t : Schema::tables()) {
+            if (ok && occupied)
+                ok = to->exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, &error);
+        }
+        for (const QString &statement : to->createStatements()) {
+            if (ok)
+                ok = to->exec(statement, {}, &error);
+        }
+        for (const TableDef &t : Schema::tables()) {
+            if (ok)
+                ok = copyTable(*from, *to, t, &result.rows, &error);
+        }
+        // The copy is kept only when every table has the source's rows and
+        // money to the ten-thousandth.
+        for (const TableDef &t : Schema::tables()) {
+            if (!ok)
+                break;
+            const auto expected = totals(*from, t, &error);
+            const auto copied = expected ? totals(*to, t, &error) : std::nullopt;
+            ok = expected && copied;
+            if (ok && *expected != *copied) {
+                ok = false;
+                error = DbError(DbError::Failed, QStringLiteral("the copy of %1 does not match the source").arg(t.name));
+            }
+        }
+        if (!ok || !writing.commit(&error)) {
+            to.reset();
+            if (!toServer)
+                QFile::remove(partial);
+            return failed(describe(error));
+        }
+    }
+    if (!toServer) {
+        if (targetFile.exists() && !QFile::remove(targetFile.absoluteFilePath())) {
+            QFile::remove(partial);
+            return failed(QStringLiteral("%1 could not be replaced").arg(toLocation));
+        }
+        if (!QFile::rename(partial, targetFile.absoluteFilePath())) {
+            QFile::remove(partial);
+            return failed(QStringLiteral("%1 could not be written").arg(toLocation));
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace MasterProjectTransfer

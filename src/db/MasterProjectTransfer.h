@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Copies a whole master project between any two locations (file to server
+// to move an office onto its server, server to file for a backup or a
+// laptop, or server to server), keeping every key and counter.  The source
+// is read as one consistent state; the target is written in one transaction
+// and committed only after its row counts and money sums match the
+// source's.  A file target is written under a temporary name and renamed
+// when complete; an existing target (a file, or a database already holding
+// the tables) is replaced only when asked.
+namespace MasterProjectTransfer {
+
+struct Result {
+    bool ok = false;
+    QString detail;  // what failed, never a password
+    qint64 rows = 0; // rows copied
+};
+
+Result copy(const QString &from, const QString &to, const QString &password, bool replace);
+
+} // namespace MasterProjectTransfer

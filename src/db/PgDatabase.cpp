@@ -1,0 +1,726 @@
+#include "db/PgDatabase.h"
+
+#include "db/Settings.h"
+
+#include <QByteArrayList>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+#include <libpq-fe.h>
+
+namespace {
+
+// ---- Translation of the program's SQL text ----------------------------------
+
+// The program's SQL as the server takes it: "?" parameters become $1, $2...;
+// quoted names are folded to lower case as the server folds unquoted ones
+// (the tables are created with unquoted names, so "Job_ID" and Job_ID both
+// name job_id); "x IS ?" compares null-safely as on the file.  Every name
+// the text spells is remembered, so result columns get the text's spelling.
+struct Translated {
+    QByteArray sql;
+    int parameters = 0;
+    bool script = false;  // several statements, without parameters
+    QHash<QString, QString> spellings;  // lower case -> as written
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+Translated translate(const QString &sql)
+{
+    Translated t;
+    QString out;
+    out.reserve(sql.size() + 16);
+    QString lastWord;        // the last keyword or name, upper case
+    int lastWordEnd = -1;    // its end in out
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+            lastWord.clear();
+        } else if (c == QLatin1Char('"')) {
+            const int close = int(sql.indexOf(QLatin1Char('"'), i + 1));
+            const QString name = sql.mid(i + 1, (close < 0 ? n : close) - i - 1);
+            t.spellings.insert(name.toLower(), name);
+            out += QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+            i = close < 0 ? n : close + 1;
+            lastWord = name.toUpper();
+            lastWordEnd = int(out.size());
+        } else if (c == QLatin1Char('?')) {
+            const bool afterIs = lastWord == QLatin1String("IS") && out.mid(lastWordEnd).trimmed().isEmpty();
+            if (afterIs)
+                out.insert(lastWordEnd, QStringLiteral(" NOT DISTINCT FROM"));
+            out += QLatin1Char('$') + QString::number(++t.parameters);
+            ++i;
+            lastWord.clear();
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            if (!t.spellings.contains(word.toLower()))
+                t.spellings.insert(word.toLower(), word);
+            out += word;
+            lastWord = word.toUpper();
+            lastWordEnd = int(out.size());
+            i = j;
+        } else {
+            out += c;
+            if (!c.isSpace())
+                lastWord.clear();
+            ++i;
+        }
+    }
+    // The file's transactions name their locking.  A deferred one is a plain
+    // transaction; one that takes the write lock at once also keeps every
+    // other writer out of the master tables until it ends, as on the file.
+    static const QRegularExpression begin(QStringLiteral("^\\s*BEGIN\\s+(IMMEDIATE|DEFERRED|EXCLUSIVE)\\s*;?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto match = begin.match(out);
+    if (match.hasMatch()) {
+        out = QStringLiteral("BEGIN");
+        if (match.captured(1).compare(QLatin1String("DEFERRED"), Qt::CaseInsensitive) != 0) {
+            QStringList tables;
+            for (const TableDef &table : Schema::tables())
+                tables << table.name.toLower();
+            out += QStringLiteral("; LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", ")));
+            t.script = true;
+        }
+    }
+    t.sql = out.toUtf8();
+    return t;
+}
+
+// ---- Errors -----------------------------------------------------------------
+
+QString trimmedMessage(const char *text)
+{
+    return QString::fromUtf8(text ? text : "").trimmed();
+}
+
+DbError classify(pg_conn *conn, const PGresult *result)
+{
+    const QString message = result ? trimmedMessage(PQresultErrorMessage(result)) : trimmedMessage(PQerrorMessage(conn));
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return DbError(DbError::FileNotFound, message);
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code = state ? QByteArray(state) : QByteArray();
+    if (code == "23505")
+        return DbError(DbError::DuplicateValue, message);
+    if (code == "23502" || code == "23514" || code.startsWith("22"))
+        return DbError(DbError::InvalidData, message);
+    // Another connection's lock that did not clear within lock_timeout, a
+    // statement cancelled by statement_timeout, a deadlock or a
+    // serialization failure: the write did not happen and may be retried.
+    if (code == "55P03" || code == "57014" || code == "40P01" || code == "40001")
+        return DbError(DbError::Locked, message);
+    if (code == "28P01" || code == "28000")
+        return DbError(DbError::WrongPassword, message);
+    if (code == "42P01")
+        return DbError(DbError::NotMasterFile, message);
+    if (code.startsWith("08"))
+        return DbError(DbError::FileNotFound, message);
+    return DbError(DbError::Failed, message);
+}
+
+// Connection failures carry no SQL state: they are told apart by libpq's text.
+DbError classifyConnectFailure(pg_conn *conn)
+{
+    const QString message = trimmedMessage(PQerrorMessage(conn));
+    if (message.contains(QLatin1String("password authentication failed"))
+        || message.contains(QLatin1String("no password supplied"))
+        || message.contains(QLatin1String("authentication failed")))
+        return DbError(DbError::WrongPassword, QStringLiteral("the server refused the user name or password"));
+    return DbError(DbError::FileNotFound, message);
+}
+
+// A result freed when it goes out of scope.
+struct Result {
+    PGresult *r = nullptr;
+    explicit Result(PGresult *result) : r(result) {}
+    ~Result() { PQclear(r); }
+    Result(const Result &) = delete;
+    Result &operator=(const Result &) = delete;
+    bool ok() const
+    {
+        const ExecStatusType s = PQresultStatus(r);
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    }
+};
+
+void quietNotices(void *, const char *) {}
+
+const ColumnDef *counterOf(const TableDef &table)
+{
+    for (const ColumnDef &c : table.columns) {
+        if (c.type == LogicalType::Counter)
+            return &c;
+    }
+    return nullptr;
+}
+
+// The column that hands out a table's keys: its counter, or its own rowid.
+QString keyColumnOf(const TableDef &table)
+{
+    const ColumnDef *counter = counterOf(table);
+    return counter ? counter->name.toLower() : QStringLiteral("rowid");
+}
+
+QString serverType(const ColumnDef &c)
+{
+    switch (c.type) {
+    case LogicalType::Counter:
+        return QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    case LogicalType::Text:
+    case LogicalType::Memo:
+        return QStringLiteral("citext");
+    case LogicalType::WholeNumber:
+    case LogicalType::Money:
+        return QStringLiteral("bigint");
+    case LogicalType::Number:
+        return QStringLiteral("double precision");
+    case LogicalType::Date:
+        return QStringLiteral("date");
+    case LogicalType::YesNo:
+        return QStringLiteral("boolean NOT NULL");
+    }
+    return QStringLiteral("text");
+}
+
+QString serverDefault(const ColumnDef &c)
+{
+    if (c.defaultValue.isEmpty())
+        return QString();
+    if (c.type == LogicalType::YesNo)
+        return c.defaultValue == QLatin1String("0") ? QStringLiteral(" DEFAULT false") : QStringLiteral(" DEFAULT true");
+    return QStringLiteral(" DEFAULT ") + c.defaultValue;
+}
+
+} // namespace
+
+// ---- Statements ---------------------------------------------------------------
+
+class PgStatement : public StatementEngine
+{
+public:
+    PgStatement(PgDatabase &db, QByteArray name, Translated translated)
+        : m_db(db), m_name(std::move(name)), m_text(std::move(translated))
+    {
+    }
+
+    ~PgStatement() override
+    {
+        PQclear(m_result);
+        PQclear(m_description);
+        m_db.releaseStatementName(m_name);
+    }
+
+    bool bind(const QVariantList &params, DbError *error) override
+    {
+        if (params.size() != m_text.parameters) {
+            if (error)
+                *error = DbError(DbError::Failed, QStringLiteral("statement expects %1 parameters, %2 given")
+                                                      .arg(m_text.parameters).arg(params.size()));
+            return false;
+        }
+        reset();
+        m_values.clear();
+        m_null.clear();
+        for (const QVariant &v : params) {
+            const bool null = !v.isValid() || v.isNull();
+            m_null << null;
+            if (null)
+                m_values << QByteArray();
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+                m_values << QByteArray::number(v.toDouble(), 'g', 17);
+            else
+                m_values << v.toString().toUtf8();
+        }
+        return true;
+    }
+
+    bool next(DbError *error) override
+    {
+        if (!m_executed) {
+            if (!execute(error))
+                return false;
+        }
+        if (++m_row < PQntuples(m_result))
+            return true;
+        reset();
+        return false;
+    }
+
+    int columnCount() const override { return PQnfields(shape()); }
+
+    QString columnName(int i) const override
+    {
+        const QString origin = originColumn(i);
+        if (!origin.isEmpty())
+            return origin;
+        const QString name = QString::fromUtf8(PQfname(shape(), i));
+        return m_text.spellings.value(name, name);
+    }
+
+    QString originTable(int i) const override
+    {
+        const PgDatabase::TableColumns *t = m_db.tableByOid(PQftable(shape(), i));
+        return t ? t->table : QString();
+    }
+
+    QString originColumn(int i) const override
+    {
+        const PgDatabase::TableColumns *t = m_db.tableByOid(PQftable(shape(), i));
+        return t ? t->columns.value(PQftablecol(shape(), i)) : QString();
+    }
+
+    QVariant raw(int i) const override
+    {
+        if (!m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, i))
+            return QVariant();
+        const char *text = PQgetvalue(m_result, m_row, i);
+        const int length = PQgetlength(m_result, m_row, i);
+        switch (PQftype(m_result, i)) {
+        case 16:  // boolean: stored as 1 or 0, as on the file
+            return QVariant::fromValue<qlonglong>(text[0] == 't' ? 1 : 0);
+        case 20:
+        case 21:
+        case 23:
+        case 26:
+            return QVariant::fromValue<qlonglong>(QByteArray(text, length).toLongLong());
+        case 700:
+        case 701: {
+            const QByteArray t(text, length);
+            if (t == "NaN")
+                return std::numeric_limits<double>::quiet_NaN();
+            if (t == "Infinity" || t == "-Infinity")
+                return t.startsWith('-') ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            return t.toDouble();
+        }
+        case 1700: {  // numeric: sums of bigint columns; whole numbers stay exact
+            const QByteArray t(text, length);
+            bool whole = false;
+            const qlonglong n = t.toLongLong(&whole);
+            if (whole)
+                return QVariant::fromValue<qlonglong>(n);
+            return t.toDouble();
+        }
+        case 17: {  // bytea
+            size_t size = 0;
+            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+            const QByteArray value(reinterpret_cast<const char *>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return value;
+        }
+        default:  // text, citext, date (ISO), ...
+            return QString::fromUtf8(text, length);
+        }
+    }
+
+private:
+    bool execute(DbError *error)
+    {
+        QVector<const char *> values;
+        for (int i = 0; i < m_values.size(); ++i)
+            values << (m_null[i] ? nullptr : m_values[i].constData());
+        PQclear(m_result);
+        m_result = PQexecPrepared(m_db.connection(), m_name.constData(), int(values.size()), values.constData(),
+                                  nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(m_result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (error)
+                *error = classify(m_db.connection(), m_result);
+            PQclear(m_result);
+            m_result = nullptr;
+            return false;
+        }
+        const char *affected = PQcmdTuples(m_result);
+        m_db.setChanges(affected && *affected ? atoi(affected) : 0);
+        m_executed = true;
+        m_row = -1;
+        return true;
+    }
+
+    void reset()
+    {
+        m_executed = false;
+        m_row = -1;
+    }
+
+    // The columns of the result: of the last run, or described by the server
+    // when asked before the first run.
+    const PGresult *shape() const
+    {
+        if (m_result)
+            return m_result;
+        if (!m_description)
+            m_description = PQdescribePrepared(m_db.connection(), m_name.constData());
+        return m_description;
+    }
+
+    PgDatabase &m_db;
+    QByteArray m_name;
+    Translated m_text;
+    QByteArrayList m_values;
+    QList<bool> m_null;
+    PGresult *m_result = nullptr;
+    mutable PGresult *m_description = nullptr;
+    bool m_executed = false;
+    int m_row = -1;
+};
+
+// Several statements without parameters, run when stepped.
+class PgScriptStatement : public StatementEngine
+{
+public:
+    PgScriptStatement(PgDatabase &db, QByteArray script) : m_db(db), m_script(std::move(script)) {}
+    bool bind(const QVariantList &params, DbError *error) override
+    {
+        if (params.isEmpty())
+            return true;
+        if (error)
+            *error = DbError(DbError::Failed, QStringLiteral("statement expects 0 parameters"));
+        return false;
+    }
+    bool next(DbError *error) override
+    {
+        Result r(PQexec(m_db.connection(), m_script.constData()));
+        if (!r.ok() && error)
+            *error = classify(m_db.connection(), r.r);
+        return false;
+    }
+    int columnCount() const override { return 0; }
+    QString columnName(int) const override { return QString(); }
+    QString originTable(int) const override { return QString(); }
+    QString originColumn(int) const override { return QString(); }
+    QVariant raw(int) const override { return QVariant(); }
+
+private:
+    PgDatabase &m_db;
+    QByteArray m_script;
+};
+
+// ---- Connection -------------------------------------------------------------
+
+PgDatabase::PgDatabase(pg_conn *conn, QString displayUri) : Database(std::move(displayUri)), m_conn(conn) {}
+
+PgDatabase::~PgDatabase()
+{
+    PQfinish(m_conn);
+}
+
+std::shared_ptr<Database> PgDatabase::open(const QString &uri, const QString &password, DbError *error,
+                                           const Options &options, bool requireSchema)
+{
+    auto fail = [&](const DbError &e) {
+        if (error)
+            *error = e;
+        return std::shared_ptr<Database>();
+    };
+    const QUrl url(uri.trimmed(), QUrl::TolerantMode);
+    if (url.path().size() < 2)
+        return fail(DbError(DbError::FileNotFound, QStringLiteral("the server location names no database")));
+
+    // The URI first; what follows overrides it.  The password never comes
+    // from the URI the settings hold: it is the database password setting,
+    // or libpq reads ~/.pgpass when that setting is not made.
+    QByteArrayList keys{"dbname", "connect_timeout", "client_encoding", "application_name", "options"};
+    QByteArrayList values{uri.trimmed().toUtf8(), QByteArray::number(qMax(1, options.connectTimeoutSeconds)), "UTF8",
+                          "tallyvane",
+                          QStringLiteral("-c statement_timeout=%1 -c lock_timeout=%2 -c DateStyle=ISO,YMD "
+                                         "-c extra_float_digits=3 -c client_min_messages=warning")
+                              .arg(qMax(1, options.statementTimeoutMs))
+                              .arg(qMax(1, options.busyTimeoutMs))
+                              .toUtf8()};
+    // TLS when the server offers it, unless the location asks for more.
+    if (!QUrlQuery(url).hasQueryItem(QStringLiteral("sslmode"))) {
+        keys << "sslmode";
+        values << "prefer";
+    }
+    if (!password.isEmpty() && password != Settings::defaultDatabasePassword()) {
+        keys << "password";
+        values << password.toUtf8();
+    }
+    QVector<const char *> k, v;
+    for (int i = 0; i < keys.size(); ++i) {
+        k << keys[i].constData();
+        v << values[i].constData();
+    }
+    k << nullptr;
+    v << nullptr;
+    pg_conn *conn = PQconnectdbParams(k.constData(), v.constData(), 1);
+    std::shared_ptr<PgDatabase> db(new PgDatabase(conn, Database::displayLocation(uri)));
+    if (!conn)
+        return fail(DbError(DbError::Failed, QStringLiteral("out of memory")));
+    if (PQstatus(conn) != CONNECTION_OK)
+        return fail(classifyConnectFailure(conn));
+    PQsetNoticeProcessor(conn, &quietNotices, nullptr);
+    if (requireSchema) {
+        DbError schemaError;
+        if (!db->hasMasterSchema(&schemaError))
+            return fail(schemaError.kind == DbError::Failed ? DbError(DbError::NotMasterFile, schemaError.detail)
+                                                             : schemaError);
+    }
+    if (error)
+        *error = DbError();
+    return db;
+}
+
+std::unique_ptr<StatementEngine> PgDatabase::prepare(const QString &sql, DbError *error)
+{
+    Translated translated = translate(sql);
+    if (translated.script)
+        return std::make_unique<PgScriptStatement>(*this, translated.sql);
+    const QByteArray name = nextStatementName();
+    Result r(PQprepare(m_conn, name.constData(), translated.sql.constData(), translated.parameters, nullptr));
+    if (!r.ok()) {
+        if (error)
+            *error = classify(m_conn, r.r);
+        return nullptr;
+    }
+    return std::make_unique<PgStatement>(*this, name, std::move(translated));
+}
+
+void PgDatabase::releaseStatementName(const QByteArray &name)
+{
+    // A failed transaction refuses every command until it ends: deallocate
+    // then instead.
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        m_unreleased << name;
+        return;
+    }
+    Result r(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+}
+
+bool PgDatabase::execScript(const QString &sql, DbError *error)
+{
+    Result r(PQexec(m_conn, translate(sql).sql.constData()));
+    const DbError e = r.ok() ? DbError() : classify(m_conn, r.r);
+    if (error)
+        *error = e;
+    return !e;
+}
+
+qint64 PgDatabase::lastInsertRowId() const
+{
+    // Every table's key comes from its identity column's sequence.
+    Result r(PQexec(m_conn, "SELECT lastval()"));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+        return 0;
+    return QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+}
+
+bool PgDatabase::begin(DbError *error)
+{
+    return execScript(QStringLiteral("BEGIN"), error);
+}
+
+bool PgDatabase::commit(DbError *error)
+{
+    // The server ends a failed transaction's COMMIT with a rollback and no
+    // error: report it as the failure it is.
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        rollback();
+        if (error)
+            *error = DbError(DbError::Failed, QStringLiteral("the transaction failed and was rolled back"));
+        return false;
+    }
+    const bool ok = execScript(QStringLiteral("COMMIT"), error);
+    for (const QByteArray &name : std::exchange(m_unreleased, {}))
+        releaseStatementName(name);
+    return ok;
+}
+
+void PgDatabase::rollback()
+{
+    if (inTransaction())
+        execScript(QStringLiteral("ROLLBACK"));
+    for (const QByteArray &name : std::exchange(m_unreleased, {}))
+        releaseStatementName(name);
+}
+
+bool PgDatabase::inTransaction() const
+{
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+// ---- Schema -----------------------------------------------------------------
+
+QStringList PgDatabase::createStatements() const
+{
+    QStringList statements;
+    statements << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext");
+    // Yes/no columns are booleans; the program's queries compare them with 1
+    // and 0 as on the file.
+    statements << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION tallyvane_bool_eq_int(boolean, integer) RETURNS boolean "
+        "LANGUAGE sql IMMUTABLE STRICT AS 'SELECT $1 = ($2 <> 0)'");
+    statements << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION tallyvane_bool_ne_int(boolean, integer) RETURNS boolean "
+        "LANGUAGE sql IMMUTABLE STRICT AS 'SELECT $1 <> ($2 <> 0)'");
+    statements << QStringLiteral(
+        "DO $$ BEGIN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '=' AND oprleft = 'boolean'::regtype "
+        "AND oprright = 'integer'::regtype) THEN "
+        "CREATE OPERATOR = (LEFTARG = boolean, RIGHTARG = integer, FUNCTION = tallyvane_bool_eq_int, "
+        "NEGATOR = <>, RESTRICT = eqsel, JOIN = eqjoinsel); "
+        "CREATE OPERATOR <> (LEFTARG = boolean, RIGHTARG = integer, FUNCTION = tallyvane_bool_ne_int, "
+        "NEGATOR = =, RESTRICT = neqsel, JOIN = neqjoinsel); "
+        "END IF; END $$");
+    // A key written explicitly (as the file allows) moves the counter past
+    // it, so that the next counter is never one already used.
+    statements << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION tallyvane_keep_counter() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "DECLARE seq text := pg_get_serial_sequence(TG_TABLE_NAME, TG_ARGV[0]); "
+        "k bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; "
+        "BEGIN "
+        "IF k IS NOT NULL AND k > coalesce(pg_sequence_last_value(seq::regclass), 0) THEN "
+        "PERFORM setval(seq::regclass, k); END IF; "
+        "RETURN NULL; END $$");
+    for (const TableDef &t : Schema::tables()) {
+        QStringList cols;
+        for (const ColumnDef &c : t.columns)
+            cols << c.name.toLower() + QLatin1Char(' ') + serverType(c) + serverDefault(c);
+        // The stable row key: the counter itself, or a key of its own.
+        if (const ColumnDef *counter = counterOf(t))
+            cols << QStringLiteral("rowid bigint GENERATED ALWAYS AS (%1) STORED UNIQUE").arg(counter->name.toLower());
+        else
+            cols << QStringLiteral("rowid bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        if (t.name == QLatin1String("Employee"))
+            cols << QStringLiteral("UNIQUE (emp_name)");
+        statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name.toLower(), cols.join(QStringLiteral(",\n  ")));
+        statements << QStringLiteral("CREATE TRIGGER %1_keep_counter AFTER INSERT ON %1 FOR EACH ROW "
+                                     "EXECUTE FUNCTION tallyvane_keep_counter('%2')")
+                          .arg(t.name.toLower(), keyColumnOf(t));
+    }
+    // The same indexes as the file's.
+    for (const QString &s : Schema::createStatements()) {
+        if (s.startsWith(QLatin1String("CREATE INDEX")) || s.startsWith(QLatin1String("CREATE UNIQUE INDEX")))
+            statements << s;
+    }
+    return statements;
+}
+
+bool PgDatabase::loadCatalog(DbError *error)
+{
+    QStringList names;
+    for (const TableDef &t : Schema::tables())
+        names << QLatin1Char('\'') + t.name.toLower() + QLatin1Char('\'');
+    const QString sql = QStringLiteral(
+        "SELECT c.oid, c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+        "WHERE c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid) AND a.attnum > 0 "
+        "AND NOT a.attisdropped AND c.relname IN (%1)").arg(names.join(QLatin1Char(',')));
+    Result r(PQexec(m_conn, sql.toUtf8().constData()));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+        if (error)
+            *error = classify(m_conn, r.r);
+        return false;
+    }
+    m_tables.clear();
+    for (int row = 0; row < PQntuples(r.r); ++row) {
+        const unsigned oid = QByteArray(PQgetvalue(r.r, row, 0)).toUInt();
+        const TableDef *def = Schema::table(QString::fromUtf8(PQgetvalue(r.r, row, 1)));
+        const QString column = QString::fromUtf8(PQgetvalue(r.r, row, 3));
+        const ColumnDef *c = def ? def->column(column) : nullptr;
+        TableColumns &entry = m_tables[oid];
+        entry.table = def ? def->name : QString();
+        entry.columns.insert(QByteArray(PQgetvalue(r.r, row, 2)).toInt(), c ? c->name : column);
+    }
+    m_catalogLoaded = true;
+    return true;
+}
+
+const PgDatabase::TableColumns *PgDatabase::tableByOid(unsigned oid)
+{
+    if (oid == 0)
+        return nullptr;
+    if (!m_catalogLoaded || !m_tables.contains(oid)) {
+        // Tables made after the catalog was read (a new master project).
+        if (!m_catalogLoaded && !loadCatalog(nullptr))
+            return nullptr;
+    }
+    const auto it = m_tables.constFind(oid);
+    return it == m_tables.constEnd() ? nullptr : &it.value();
+}
+
+bool PgDatabase::hasMasterSchema(DbError *error)
+{
+    if (!loadCatalog(error))
+        return false;
+    for (const TableDef &t : Schema::tables()) {
+        const TableColumns *found = nullptr;
+        for (const TableColumns &entry : std::as_const(m_tables)) {
+            if (entry.table == t.name)
+                found = &entry;
+        }
+        if (!found) {
+            if (error)
+                *error = DbError(DbError::NotMasterFile, QStringLiteral("the database has no table %1").arg(t.name));
+            return false;
+        }
+        for (const ColumnDef &c : t.columns) {
+            if (!found->columns.values().contains(c.name)) {
+                if (error)
+                    *error = DbError(DbError::NotMasterFile,
+                                     QStringLiteral("table %1 lacks column %2").arg(t.name, c.name));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool PgDatabase::holdsAnyMasterTable(DbError *error)
+{
+    return loadCatalog(error) && !m_tables.isEmpty();
+}
+
+std::optional<qint64> PgDatabase::counterHighWater(const TableDef &table, DbError *error)
+{
+    DbError e;
+    const QVariant v = scalar(QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, ?)::regclass)"),
+                              {table.name.toLower(), keyColumnOf(table)}, &e);
+    if (e) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool PgDatabase::setCounterHighWater(const TableDef &table, qint64 value, DbError *error)
+{
+    const QString key = keyColumnOf(table);
+    // Never below a key already in the table.
+    DbError e;
+    const qint64 highest = scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(key, table.name.toLower()), {}, &e)
+                               .toLongLong();
+    if (e) {
+        if (error)
+            *error = e;
+        return false;
+    }
+    const qint64 target = qMax(value, highest);
+    if (target <= 0)
+        return true;
+    return exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?)::regclass, ?, true)"),
+                {table.name.toLower(), key, target}, error);
+}

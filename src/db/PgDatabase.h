@@ -1,0 +1,68 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QHash>
+#include <QMap>
+
+struct pg_conn;
+
+// A master project in a PostgreSQL database.  The SQL text of the program is
+// written for the file; this engine translates what differs (parameters,
+// quoted names, null-safe comparison, transactions) and keeps the file's
+// behaviour: case-insensitive text (citext), exact money (bigint
+// ten-thousandths), counters that are never reused (identity columns), and a
+// stable row key named rowid in every table.
+class PgDatabase : public Database
+{
+public:
+    ~PgDatabase() override;
+
+    // Connects; with requireSchema the database must hold the nine tables
+    // (otherwise NotMasterFile).
+    static std::shared_ptr<Database> open(const QString &uri, const QString &password, DbError *error,
+                                          const Options &options, bool requireSchema);
+
+    Engine engine() const override { return Engine::Server; }
+
+    bool execScript(const QString &sql, DbError *error = nullptr) override;
+    qint64 lastInsertRowId() const override;
+    int changes() const override { return m_changes; }
+    bool begin(DbError *error = nullptr) override;
+    bool commit(DbError *error = nullptr) override;
+    void rollback() override;
+    bool inTransaction() const override;
+
+    QStringList createStatements() const override;
+    bool hasMasterSchema(DbError *error) override;
+    bool holdsAnyMasterTable(DbError *error) override;
+    std::optional<qint64> counterHighWater(const TableDef &table, DbError *error) override;
+    bool setCounterHighWater(const TableDef &table, qint64 value, DbError *error) override;
+
+    std::unique_ptr<StatementEngine> prepare(const QString &sql, DbError *error) override;
+
+    // For the statements: the connection, the outcome of the last command,
+    // and the names of the master tables' columns by table oid.
+    pg_conn *connection() const { return m_conn; }
+    void setChanges(int n) { m_changes = n; }
+    struct TableColumns {
+        QString table;
+        QMap<int, QString> columns;  // attribute number -> name as the schema spells it
+    };
+    const TableColumns *tableByOid(unsigned oid);
+    void releaseStatementName(const QByteArray &name);
+
+private:
+    PgDatabase(pg_conn *conn, QString displayUri);
+    bool loadCatalog(DbError *error);
+
+    pg_conn *m_conn = nullptr;
+    int m_changes = 0;
+    qint64 m_statementCount = 0;
+    QHash<unsigned, TableColumns> m_tables;
+    bool m_catalogLoaded = false;
+    QList<QByteArray> m_unreleased;  // prepared statements to deallocate once the transaction ends
+    friend class PgStatement;
+public:
+    QByteArray nextStatementName() { return "tv_" + QByteArray::number(++m_statementCount); }
+};

@@ -1,0 +1,400 @@
+#include "db/SqliteDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+QString engineMessage(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+}
+
+bool looksLikePlainSqlite(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// An encrypted file is a whole number of pages; anything else that the key
+// cannot open is not one of ours.
+bool couldBeEncryptedDatabase(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    return size > 0 && size % 1024 == 0;
+}
+
+bool applyKey(sqlite3 *db, const QString &password)
+{
+    const QByteArray key = password.toUtf8();
+    return sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK;
+}
+
+} // namespace
+
+
+namespace {
+
+// A prepared SQLite statement.
+class SqliteStatement : public StatementEngine
+{
+public:
+    SqliteStatement(SqliteDatabase &db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    bool bind(const QVariantList &params, DbError *error) override
+    {
+        const int expected = sqlite3_bind_parameter_count(m_stmt);
+        if (expected != params.size()) {
+            if (error)
+                *error = DbError(DbError::Failed, QStringLiteral("statement expects %1 parameters, %2 given")
+                                                      .arg(expected).arg(params.size()));
+            return false;
+        }
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &v = params[i];
+            int rc = SQLITE_OK;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Long:
+                case QMetaType::LongLong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                    rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                    break;
+                default: {
+                    const QByteArray utf8 = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(m_stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                }
+                }
+            }
+            if (rc != SQLITE_OK) {
+                if (error)
+                    *error = m_db.lastEngineError(rc);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool next(DbError *error) override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE && error)
+            *error = m_db.lastEngineError(sqlite3_extended_errcode(m_db.handle()));
+        // Let go of the read lock at once.
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+
+    QString columnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+
+    QString originTable(int i) const override
+    {
+        const char *t = sqlite3_column_table_name(m_stmt, i);
+        return t ? QString::fromUtf8(t) : QString();
+    }
+
+    QString originColumn(int i) const override
+    {
+        const char *c = sqlite3_column_origin_name(m_stmt, i);
+        return c ? QString::fromUtf8(c) : QString();
+    }
+
+    QVariant raw(int i) const override
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant::fromValue<qlonglong>(sqlite3_column_int64(m_stmt, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_stmt, i);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                     sqlite3_column_bytes(m_stmt, i));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    SqliteDatabase &m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+const ColumnDef *counterOf(const TableDef &table)
+{
+    for (const ColumnDef &c : table.columns) {
+        if (c.type == LogicalType::Counter)
+            return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(sqlite3 *db, QString path) : Database(std::move(path)), m_db(db) {}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Database> SqliteDatabase::open(const QString &path, const QString &password, DbError *error,
+                                               const Options &options)
+{
+    auto fail = [&](DbError::Kind kind, const QString &detail) {
+        if (error)
+            *error = DbError(kind, detail);
+        return std::shared_ptr<Database>();
+    };
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty() || !info.exists() || !info.isFile())
+        return fail(DbError::FileNotFound, path.isEmpty() ? QStringLiteral("no location set") : path);
+
+    sqlite3 *raw = nullptr;
+    const QByteArray nativePath = QFile::encodeName(info.absoluteFilePath());
+    const int rc = sqlite3_open_v2(nativePath.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(raw, info.absoluteFilePath()));
+    if (rc != SQLITE_OK)
+        return fail(DbError::FileNotFound, engineMessage(raw));
+    sqlite3_extended_result_codes(raw, 1);
+    if (!applyKey(raw, password))
+        return fail(DbError::Failed, QStringLiteral("the encryption key could not be set"));
+    sqlite3_busy_timeout(raw, options.busyTimeoutMs);
+
+    // The first read decrypts page 1 and reads the schema: a wrong password,
+    // a plain SQLite file and random bytes all fail on page 1, while a file
+    // whose first page decrypts but whose other pages are cut short or
+    // malformed (a copy that stopped half-way, a full disk) fails as damaged.
+    // A lock held by another program shows as busy once the timeout has passed.
+    DbError readError;
+    db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &readError);
+    if (readError) {
+        if (readError.kind == DbError::Locked || readError.kind == DbError::DamagedFile)
+            return fail(readError.kind, readError.detail);
+        if (looksLikePlainSqlite(path) || !couldBeEncryptedDatabase(path))
+            return fail(DbError::NotMasterFile, readError.detail);
+        return fail(DbError::WrongPassword, QStringLiteral("the file could not be decrypted"));
+    }
+    DbError schemaError;
+    if (!db->hasMasterSchema(&schemaError)) {
+        const bool kept = schemaError.kind == DbError::Locked || schemaError.kind == DbError::DamagedFile;
+        return fail(kept ? schemaError.kind : DbError::NotMasterFile, schemaError.detail);
+    }
+    // A rollback journal, not WAL: WAL needs shared memory that network
+    // shares do not provide.
+    // Decrypting a page costs far more than reading it; keep up to 32 MB of
+    // decrypted pages so that scrolling a long list reads each page once.
+    db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    if (error)
+        *error = DbError();
+    return db;
+}
+
+std::shared_ptr<Database> SqliteDatabase::createEmpty(const QString &path, const QString &password, DbError *error)
+{
+    sqlite3 *raw = nullptr;
+    const QByteArray nativePath = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(nativePath.constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(raw, path));
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = DbError(DbError::Failed, engineMessage(raw));
+        return {};
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    if (!applyKey(raw, password)) {
+        if (error)
+            *error = DbError(DbError::Failed, QStringLiteral("the encryption key could not be set"));
+        return {};
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    if (!db->execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"), error))
+        return {};
+    return db;
+}
+
+DbError SqliteDatabase::lastEngineError(int resultCode) const
+{
+    const QString message = engineMessage(m_db);
+    switch (resultCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return DbError();
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError(DbError::Locked, message);
+    case SQLITE_NOTADB:
+        return DbError(DbError::NotMasterFile, message);
+    case SQLITE_CORRUPT:
+        return DbError(DbError::DamagedFile, message);
+    case SQLITE_CANTOPEN:
+        return DbError(DbError::FileNotFound, message);
+    case SQLITE_MISMATCH:
+        return DbError(DbError::InvalidData, message);
+    case SQLITE_CONSTRAINT:
+        if (resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return DbError(DbError::DuplicateValue, message);
+        if (resultCode == SQLITE_CONSTRAINT_CHECK || resultCode == SQLITE_CONSTRAINT_NOTNULL)
+            return DbError(DbError::InvalidData, message);
+        return DbError(DbError::Failed, message);
+    default:
+        return DbError(DbError::Failed, message);
+    }
+}
+
+bool SqliteDatabase::execScript(const QString &sql, DbError *error)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (message)
+        sqlite3_free(message);
+    const DbError e = lastEngineError(rc);
+    if (error)
+        *error = e;
+    return !e;
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqliteDatabase::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+bool SqliteDatabase::begin(DbError *error)
+{
+    // IMMEDIATE takes the write lock at once, so a conflicting writer is seen
+    // before any row of this unit is written.
+    return exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+}
+
+bool SqliteDatabase::commit(DbError *error)
+{
+    return exec(QStringLiteral("COMMIT"), {}, error);
+}
+
+void SqliteDatabase::rollback()
+{
+    if (inTransaction())
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+
+std::unique_ptr<StatementEngine> SqliteDatabase::prepare(const QString &sql, DbError *error)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (stmt)
+            sqlite3_finalize(stmt);
+        if (error)
+            *error = lastEngineError(rc);
+        return nullptr;
+    }
+    return std::make_unique<SqliteStatement>(*this, stmt);
+}
+
+QStringList SqliteDatabase::createStatements() const
+{
+    return Schema::createStatements();
+}
+
+// Every table and column of the schema must be present for the file to be a
+// master project file; extra columns (Job.Hour_Rate of older files) are fine.
+bool SqliteDatabase::hasMasterSchema(DbError *error)
+{
+    for (const TableDef &t : Schema::tables()) {
+        Statement st(*this, QStringLiteral("PRAGMA table_info(\"%1\")").arg(t.name), error);
+        if (!st.isValid())
+            return false;
+        QStringList present;
+        DbError stepError;
+        while (st.next(&stepError))
+            present << st.raw(1).toString();
+        if (stepError) {
+            if (error)
+                *error = stepError;
+            return false;
+        }
+        for (const ColumnDef &c : t.columns) {
+            if (!present.contains(c.name, Qt::CaseInsensitive)) {
+                if (error)
+                    *error = DbError(DbError::NotMasterFile,
+                                     QStringLiteral("table %1 lacks column %2").arg(t.name, c.name));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SqliteDatabase::holdsAnyMasterTable(DbError *error)
+{
+    QStringList names;
+    QVariantList params;
+    for (const TableDef &t : Schema::tables()) {
+        names << QStringLiteral("?");
+        params << t.name;
+    }
+    const QVariant n = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                             "AND name COLLATE NOCASE IN (%1)").arg(names.join(QLatin1Char(','))),
+                              params, error);
+    return n.toLongLong() > 0;
+}
+
+// Counters are AUTOINCREMENT: the file remembers the largest one handed out
+// in sqlite_sequence.  Tables without a counter hand out max(rowid) + 1.
+std::optional<qint64> SqliteDatabase::counterHighWater(const TableDef &table, DbError *error)
+{
+    DbError e;
+    const QVariant v = counterOf(table)
+        ? scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table.name}, &e)
+        : scalar(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(table.name), {}, &e);
+    if (e) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    }
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool SqliteDatabase::setCounterHighWater(const TableDef &table, qint64 value, DbError *error)
+{
+    if (!counterOf(table) || value <= 0)
+        return true;
+    if (!exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"), {value, table.name}, error))
+        return false;
+    if (changes() > 0)
+        return true;
+    return exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table.name, value}, error);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/Database.h"
+
+// The embedded engine: an encrypted SQLCipher file, shared on a network
+// folder through the file's own locks.
+class SqliteDatabase : public Database
+{
+public:
+    ~SqliteDatabase() override;
+
+    static std::shared_ptr<Database> open(const QString &path, const QString &password, DbError *error,
+                                          const Options &options);
+    static std::shared_ptr<Database> createEmpty(const QString &path, const QString &password, DbError *error);
+
+    Engine engine() const override { return Engine::File; }
+    sqlite3 *handle() const override { return m_db; }
+
+    bool execScript(const QString &sql, DbError *error = nullptr) override;
+    qint64 lastInsertRowId() const override;
+    int changes() const override;
+    bool begin(DbError *error = nullptr) override;
+    bool commit(DbError *error = nullptr) override;
+    void rollback() override;
+    bool inTransaction() const override;
+
+    QStringList createStatements() const override;
+    bool hasMasterSchema(DbError *error) override;
+    bool holdsAnyMasterTable(DbError *error) override;
+    std::optional<qint64> counterHighWater(const TableDef &table, DbError *error) override;
+    bool setCounterHighWater(const TableDef &table, qint64 value, DbError *error) override;
+
+    std::unique_ptr<StatementEngine> prepare(const QString &sql, DbError *error) override;
+
+    // Classifies the connection's last engine error.
+    DbError lastEngineError(int resultCode) const;
+
+private:
+    SqliteDatabase(sqlite3 *db, QString path);
+
+    sqlite3 *m_db = nullptr;
+};
