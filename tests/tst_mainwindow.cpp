@@ -188,6 +188,7 @@ private slots:
         QTest::newRow("File") << "mnuFile"
                               << QStringList{"mnuFileOp|&Open Master Project File|Ctrl+O|1",
                                              "mnuFileNew|&New Project Master File||1",
+                                             QStringLiteral("mnuFileBackup|Back Up Master File\u2026||1"),
                                              "mnusep3|-",
                                              "mnuFileOv|Overview||1",
                                              "mnuFileNewPro|&New Project||0",
