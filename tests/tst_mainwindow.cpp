@@ -203,7 +203,8 @@ private slots:
                                                  "mnuMainMat|&Materials||1", "mnuMaintPro|&Projects||1",
                                                  "mnuMaintST|&Standard Tasks||1"};
         QTest::newRow("Reports") << "mnuRep"
-                                 << QStringList{"mnuRepMod|Report &Module||1", "mnuSep4|-",
+                                 << QStringList{"mnuRepMod|Report &Module||1", "mnuRepPortfolio|Portfolio Chart||1",
+                                                "mnuSep4|-",
                                                 "mnuRepLog|Print Out-Of-Office &Log Sheet||1"};
         // The open screens are listed below these when the menu opens.
         QTest::newRow("Window") << "mnuWind"
