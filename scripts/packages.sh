@@ -3,6 +3,7 @@ TALLYVANE_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
+    qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     libsqlcipher-dev sqlcipher
     postgresql libpq-dev
     libbenchmark-dev

@@ -189,6 +189,7 @@ private slots:
                               << QStringList{"mnuFileOp|&Open Master Project File|Ctrl+O|1",
                                              "mnuFileSrv|Connect to a &Server...||1",
                                              "mnuFileNew|&New Project Master File||1",
+                                             QStringLiteral("mnuFileBackup|Back Up Master File\u2026||1"),
                                              "mnusep3|-",
                                              "mnuFileOv|Overview||1",
                                              "mnuFileNewPro|&New Project||0",
@@ -203,7 +204,8 @@ private slots:
                                                  "mnuMainMat|&Materials||1", "mnuMaintPro|&Projects||1",
                                                  "mnuMaintST|&Standard Tasks||1"};
         QTest::newRow("Reports") << "mnuRep"
-                                 << QStringList{"mnuRepMod|Report &Module||1", "mnuSep4|-",
+                                 << QStringList{"mnuRepMod|Report &Module||1", "mnuRepPortfolio|Portfolio Chart||1",
+                                                "mnuSep4|-",
                                                 "mnuRepLog|Print Out-Of-Office &Log Sheet||1"};
         // The open screens are listed below these when the menu opens.
         QTest::newRow("Window") << "mnuWind"

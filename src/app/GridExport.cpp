@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -40,9 +41,12 @@ QList<int> shownRows(QTableView *view, bool selectedOnly)
         model->fetchMore(QModelIndex());
     QList<int> rows;
     if (selectedOnly && view->selectionModel()) {
+        QSet<int> seen;
         for (const QModelIndex &index : view->selectionModel()->selectedIndexes()) {
-            if (!rows.contains(index.row()))
+            if (!seen.contains(index.row())) {
+                seen.insert(index.row());
                 rows.append(index.row());
+            }
         }
         std::sort(rows.begin(), rows.end(), [view](int a, int b) {
             return view->verticalHeader()->visualIndex(a) < view->verticalHeader()->visualIndex(b);
@@ -57,17 +61,33 @@ QList<int> shownRows(QTableView *view, bool selectedOnly)
     return rows;
 }
 
-// The value behind a cell: the record set's own value for a grid over one,
-// otherwise what the model edits.
-QVariant valueBehind(QTableView *view, int row, int column)
+// The values behind a grid's cells: the record set's own values for a grid
+// over one, otherwise what the model edits.
+class ValuesBehind
 {
-    if (auto *model = qobject_cast<RecordSetModel *>(view->model())) {
-        RecordSet *rs = model->recordSet();
-        if (rs && column < model->columns().size())
-            return rs->valueAt(row, rs->columnIndex(model->columns()[column].field));
+public:
+    explicit ValuesBehind(QTableView *view) : m_view(view)
+    {
+        auto *model = qobject_cast<RecordSetModel *>(view->model());
+        m_rs = model ? model->recordSet() : nullptr;
+        if (m_rs) {
+            for (const GridColumn &column : model->columns())
+                m_fields.append(m_rs->columnIndex(column.field));
+        }
     }
-    return view->model()->index(row, column).data(Qt::EditRole);
-}
+
+    QVariant at(int row, int column) const
+    {
+        if (m_rs && column < m_fields.size())
+            return m_rs->valueAt(row, m_fields[column]);
+        return m_view->model()->index(row, column).data(Qt::EditRole);
+    }
+
+private:
+    QTableView *m_view;
+    RecordSet *m_rs = nullptr;
+    QList<int> m_fields;
+};
 
 } // namespace
 
@@ -81,12 +101,13 @@ Table collect(QTableView *view, Values values, bool selectedOnly)
     for (int column : columns)
         table.headings.append(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     const QList<int> rows = shownRows(view, selectedOnly);
+    const ValuesBehind behind(view);
     table.rows.reserve(rows.size());
     for (int row : rows) {
         QList<CsvCell> cells;
         cells.reserve(columns.size());
         for (int column : columns) {
-            const QVariant value = valueBehind(view, row, column);
+            const QVariant value = behind.at(row, column);
             if (values == Values::Raw)
                 cells.append(Csv::rawCell(value));
             else

@@ -7,6 +7,7 @@
 #include "app/FrmTip.h"
 #include "app/HelpWindow.h"
 #include "app/LocationCheck.h"
+#include "reports/FrmPortfolio.h"
 #include "reports/Reports.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
@@ -94,6 +95,13 @@ void MdiMain::addExtraActions()
     backup->setObjectName(QStringLiteral("mnuFileBackup"));
     ui->mnuFile->insertAction(ui->mnusep3, backup);
     connect(backup, &QAction::triggered, this, [this]() { BackupCommand::run(this); });
+
+    auto *portfolio = new QAction(QStringLiteral("Portfolio Chart"), this);
+    portfolio->setObjectName(QStringLiteral("mnuRepPortfolio"));
+    ui->mnuRep->insertAction(ui->mnuSep4, portfolio);
+    connect(portfolio, &QAction::triggered, this, [this]() {
+        m_screens->show(QStringLiteral("frmPortfolio"), []() -> QWidget * { return FrmPortfolio::create(); });
+    });
 }
 
 QMdiArea *MdiMain::mdiArea() const

@@ -32,11 +32,17 @@ bool startsFormula(const QString &text)
 
 QString field(const CsvCell &cell, QChar separator)
 {
-    QString text = cell.isText && startsFormula(cell.text) ? QLatin1Char('\'') + cell.text : cell.text;
-    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
-        || text.contains(QLatin1Char('\r'));
+    const bool neutralise = cell.isText && startsFormula(cell.text);
+    bool quote = false;
+    for (const QChar c : cell.text) {
+        if (c == separator || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            quote = true;
+            break;
+        }
+    }
     if (!quote)
-        return text;
+        return neutralise ? QLatin1Char('\'') + cell.text : cell.text;
+    QString text = neutralise ? QLatin1Char('\'') + cell.text : cell.text;
     text.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
@@ -113,7 +119,12 @@ CsvWriter::~CsvWriter()
 
 void CsvWriter::writeRecord(const QList<CsvCell> &cells)
 {
-    m_buffer.append(Csv::record(cells, m_options.separator).toUtf8());
+    const QByteArray separator = QString(m_options.separator).toUtf8();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            m_buffer.append(separator);
+        m_buffer.append(Csv::field(cells[i], m_options.separator).toUtf8());
+    }
     m_buffer.append("\r\n");
     if (m_buffer.size() >= 1 << 16)
         flush();

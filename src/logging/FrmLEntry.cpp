@@ -9,6 +9,7 @@
 #include "db/Money.h"
 #include "db/RecordSetModel.h"
 #include "projects/ProvisionalKey.h"
+#include "logging/OverrunIndicator.h"
 #include "ui_FrmLEntry.h"
 
 #include <QEvent>
@@ -188,6 +189,9 @@ bool FrmLEntry::open()
     m_ui->DTTask->setDate(QDate::currentDate());
     m_ui->lblClntE->setText(QStringLiteral(" "));
     opEmpClicked();
+    // Beside the hours: how the entry compares with the task's and project's estimates.
+    new OverrunIndicator(this, m_db,
+                         {m_ui->txtProj, m_ui->txtTaskID, m_ui->txtPJHrs, m_ui->txtEmpRate, [this]() { return m_editMode; }});
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "db/RecordSetModel.h"
 #include "projects/FrmJobCard.h"
 #include "projects/FrmJobProg.h"
+#include "projects/OverBudgetFilter.h"
 #include "projects/ProjectPrinting.h"
 #include "ui_FrmJobList.h"
 
@@ -69,6 +70,11 @@ FrmJobList::FrmJobList(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobLi
     connect(m_ui->cmdJLDel, &QPushButton::clicked, this, &FrmJobList::cmdJLDelClicked);
     connect(m_ui->cmdProg, &QPushButton::clicked, this, &FrmJobList::cmdProgClicked);
     connect(m_ui->cmdJLCls, &QPushButton::clicked, this, &FrmJobList::cmdJLClsClicked);
+
+    // Beside the list's options, outside their group.
+    m_overBudget = new OverBudgetFilter(m_ui->dbgJList, m_ui->buttonLayout,
+                                        m_ui->buttonLayout->indexOf(m_ui->Frame2) + 1, this);
+    connect(m_overBudget, &OverBudgetFilter::toggled, this, &FrmJobList::reloadProjects);
 }
 
 FrmJobList::~FrmJobList()
@@ -110,15 +116,23 @@ void FrmJobList::showEvent(QShowEvent *event)
 QString FrmJobList::projectQuery() const
 {
     // The order field comes from the grid's own column list, never from typing.
+    QStringList conditions;
     switch (m_filter) {
     case Filter::Completed:
-        return QStringLiteral("SELECT * FROM Job WHERE Job_Complete = 1 ORDER by ") + m_order;
+        conditions << QStringLiteral("Job_Complete = 1");
+        break;
     case Filter::Incomplete:
-        return QStringLiteral("SELECT * FROM Job WHERE Job_Complete = 0 ORDER by ") + m_order;
+        conditions << QStringLiteral("Job_Complete = 0");
+        break;
     case Filter::Both:
         break;
     }
-    return QStringLiteral("SELECT * FROM Job ORDER by ") + m_order;
+    if (!m_overBudget->condition().isEmpty())
+        conditions << m_overBudget->condition();
+    QString sql = QStringLiteral("SELECT *, ") + m_overBudget->markerColumn() + QStringLiteral(" FROM Job");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return sql + QStringLiteral(" ORDER by ") + m_order;
 }
 
 void FrmJobList::applyFilter(Filter filter)
@@ -132,7 +146,8 @@ void FrmJobList::reloadProjects()
 {
     if (!m_db)
         return;
-    dtaJob->setRecordSource(projectQuery());
+    m_overBudget->refresh(m_db);
+    dtaJob->setRecordSource(projectQuery(), m_overBudget->parameters());
     dtaJob->refresh();
 }
 

@@ -7,6 +7,7 @@
 
 class Database;
 class GridBinding;
+class OverBudgetFilter;
 namespace Ui { class FrmJobList; }
 
 // The Project List: every project with its estimate, the selected project's
@@ -60,6 +61,7 @@ private:
     RecordSet *dtaJob;
     RecordSet *dtaJTask;
     RecordSet *dtaJobMat;
+    OverBudgetFilter *m_overBudget = nullptr;
     Filter m_filter = Filter::Both;
     QString m_order = QStringLiteral("Job_Desc");
     bool m_maximised = false;

@@ -5,7 +5,10 @@
 #include "db/Database.h"
 #include "db/RecordSetModel.h"
 #include "projects/FrmJobCard.h"
+#include "projects/ProgressCharts.h"
 #include "ui_FrmJobProg.h"
+
+#include <QSplitter>
 
 #include <QMdiSubWindow>
 
@@ -31,6 +34,7 @@ void showDifference(QLineEdit *box, const QString &text, bool over)
 FrmJobProg::FrmJobProg(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobProg)
 {
     m_ui->setupUi(this);
+    addCharts();
     BannerLabel::attach(m_ui->Label12);
     for (QLabel *heading : {m_ui->Label7, m_ui->Label19, m_ui->lblMat, m_ui->Label17})
         heading->setStyleSheet(QStringLiteral("QLabel { color: rgb(0,0,128); }"));
@@ -105,6 +109,21 @@ FrmJobProg *FrmJobProg::create(QWidget *parent)
     return screen;
 }
 
+// The charts sit in a panel beside the screen's own controls, which keep
+// their layout; the divider between them can be dragged.
+void FrmJobProg::addCharts()
+{
+    m_charts = new ProgressCharts;
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("chartSplitter"));
+    delete m_ui->screenLayout->replaceWidget(m_ui->body, splitter);
+    splitter->addWidget(m_ui->body);
+    splitter->addWidget(m_charts);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setCollapsible(0, false);
+}
+
 bool FrmJobProg::open()
 {
     m_db = openScreenDatabase(this, {dtaJob, dtaJobLog, dtaJLogMat, dtaJTask, dtaJobMat, dtaJhrs, dtaAMats});
@@ -169,6 +188,7 @@ void FrmJobProg::showFigures()
     m_ui->txtALab->setText(f.doneLabour);
     m_ui->txtAMats->setText(f.doneMaterials);
     applyStatisticsRule();
+    m_charts->showFigures(f, ProjectCostHistory::read(m_db, m_jobId));
 }
 
 void FrmJobProg::applyStatisticsRule()

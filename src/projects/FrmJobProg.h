@@ -7,6 +7,7 @@
 #include <memory>
 
 class Database;
+class ProgressCharts;
 namespace Ui { class FrmJobProg; }
 
 // Project Progress: what a project was quoted against what has been logged
@@ -30,6 +31,7 @@ public:
     ProgressTexts progressTexts() const;
 
     Ui::FrmJobProg *ui() const { return m_ui; }
+    ProgressCharts *charts() const { return m_charts; }
 
 private slots:
     void txtATotEdited();
@@ -49,6 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void addCharts();
     void showFigures();
     void applyStatisticsRule();
     void showCompletedTasks(bool completed);
@@ -57,6 +60,7 @@ private:
     Ui::FrmJobProg *m_ui;
     std::shared_ptr<Database> m_db;
     RecordSet *dtaJob, *dtaJobLog, *dtaJLogMat, *dtaJTask, *dtaJobMat, *dtaJhrs, *dtaAMats;
+    ProgressCharts *m_charts = nullptr;
     qint64 m_jobId = 0;
     bool m_maximised = false;
 };

@@ -4,6 +4,7 @@
 #include "db/Money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,6 +22,27 @@ qint64 wholeHours(const QString &text)
     if (!n || std::fabs(*n) > 9.0e15)
         return 0;
     return qint64(Formatting::roundHalfEven(*n));
+}
+
+// Hours in ten-thousandths, the finest step an entry is compared in.
+qint64 hourUnits(double hours)
+{
+    if (!std::isfinite(hours) || std::fabs(hours) > 9.0e14)
+        return 0;
+    return std::llround(hours * 10000.0);
+}
+
+double hoursOf(qint64 units)
+{
+    return double(units) / 10000.0;
+}
+
+qint64 clampedSum(qint64 a, qint64 b)
+{
+    qint64 sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return a > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
 }
 
 } // namespace
@@ -42,6 +64,42 @@ ProgressFigures ProgressFigures::fromValues(const QVariant &quotedHours, const Q
 }
 
 namespace ProgressStatistics {
+
+TaskOverrun taskOverrun(const QVariant &estimatedHours, const QVariant &loggedHours, double entryHours,
+                        const std::optional<Money> &rate)
+{
+    TaskOverrun o;
+    const qint64 estimate = estimatedHours.isNull() ? 0 : hourUnits(estimatedHours.toDouble());
+    const qint64 logged = loggedHours.isNull() ? 0 : hourUnits(loggedHours.toDouble());
+    const qint64 total = clampedSum(logged, hourUnits(entryHours));
+    o.hasEstimate = estimate > 0;
+    o.estimatedHours = hoursOf(estimate);
+    o.loggedHours = hoursOf(logged);
+    o.totalHours = hoursOf(total);
+    if (!o.hasEstimate || total <= estimate)
+        return o;
+    o.over = true;
+    o.overHours = hoursOf(total - estimate);
+    if (rate)
+        o.overCost = rate->times(o.overHours);
+    return o;
+}
+
+ProjectOverrun projectOverrun(const QVariant &quotedAmount, const QVariant &loggedLabour,
+                              const QVariant &usedMaterials, Money entryCost)
+{
+    ProjectOverrun o;
+    o.quoted = Formatting::moneyOrZero(quotedAmount);
+    o.hasQuote = o.quoted != Money();
+    // Each part lies within the money range, so the sums are exact in 64 bits.
+    o.actual = Money::fromUnits(Formatting::moneyOrZero(loggedLabour).units()
+                                + Formatting::moneyOrZero(usedMaterials).units() + entryCost.units());
+    if (o.hasQuote && o.actual > o.quoted) {
+        o.over = true;
+        o.overBy = Money::fromUnits(o.actual.units() - o.quoted.units());
+    }
+    return o;
+}
 
 ProgressTexts compute(const ProgressFigures &f)
 {

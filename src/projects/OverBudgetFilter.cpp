@@ -1,0 +1,83 @@
+#include "projects/OverBudgetFilter.h"
+
+#include "db/RecordSet.h"
+#include "db/RecordSetModel.h"
+#include "projects/ProjectBudgets.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace {
+
+// The marker's text in red, whatever the palette.
+class MarkerDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->palette.setColor(QPalette::Text, QColor(0xc0, 0, 0));
+        option->palette.setColor(QPalette::HighlightedText, QColor(0xff, 0xd0, 0xd0));
+        option->font.setBold(true);
+    }
+};
+
+const QString kField = QStringLiteral("Budget");
+
+} // namespace
+
+OverBudgetFilter::OverBudgetFilter(QTableView *grid, QBoxLayout *layout, int index, QObject *parent)
+    : QObject(parent), m_check(new QCheckBox(QStringLiteral("Over budget")))
+{
+    m_check->setObjectName(QStringLiteral("chkOverBudget"));
+    m_check->setToolTip(QStringLiteral("Show only the projects whose logged labour and materials exceed the quoted amount"));
+    layout->insertWidget(index, m_check);
+    connect(m_check, &QCheckBox::toggled, this, &OverBudgetFilter::toggled);
+    if (auto *model = qobject_cast<RecordSetModel *>(grid->model())) {
+        QVector<GridColumn> columns = model->columns();
+        columns.append(GridColumn{kField, kField, QString()});
+        model->setColumns(columns);
+        grid->setItemDelegateForColumn(int(columns.size()) - 1, new MarkerDelegate(grid));
+    }
+}
+
+bool OverBudgetFilter::isOn() const
+{
+    return m_check->isChecked();
+}
+
+bool OverBudgetFilter::refresh(const std::shared_ptr<Database> &db)
+{
+    DbError error;
+    const QSet<qint64> over = ProjectBudgets::overBudget(ProjectBudgets::read(db, &error));
+    QStringList keys;
+    for (qint64 key : over)
+        keys << QString::number(key);
+    m_keys = QLatin1Char(',') + keys.join(QLatin1Char(',')) + QLatin1Char(',');
+    return !error.isError();
+}
+
+QString OverBudgetFilter::markerColumn() const
+{
+    return QStringLiteral("CASE WHEN instr(?, ',' || Job_ID || ',') > 0 THEN '%1' ELSE '' END AS %2")
+        .arg(markerText(), kField);
+}
+
+QString OverBudgetFilter::condition() const
+{
+    return isOn() ? QStringLiteral("instr(?, ',' || Job_ID || ',') > 0") : QString();
+}
+
+QVariantList OverBudgetFilter::parameters() const
+{
+    QVariantList values{m_keys};
+    if (isOn())
+        values << m_keys;
+    return values;
+}

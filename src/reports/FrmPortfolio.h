@@ -1,0 +1,38 @@
+#pragma once
+
+#include "projects/ProjectBudgets.h"
+
+#include <QWidget>
+#include <memory>
+
+class ChartView;
+class Database;
+class QBarSet;
+
+// Reports > "Portfolio Chart": every saved project's quoted amount against
+// its logged labour and materials, side by side, the projects over budget
+// drawn in red.  The figures are ProjectBudgets', the ones the Project List
+// marks by.
+class FrmPortfolio : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static FrmPortfolio *create(QWidget *parent = nullptr);
+
+    // Reads the projects again and redraws.
+    bool reload();
+
+    ChartView *view() const { return m_view; }
+    QBarSet *quotedBars() const { return m_quoted; }
+    QBarSet *actualBars() const { return m_actual; }
+    QStringList projectNames() const;
+
+private:
+    explicit FrmPortfolio(QWidget *parent);
+
+    std::shared_ptr<Database> m_db;
+    ChartView *m_view = nullptr;
+    QBarSet *m_quoted = nullptr;
+    QBarSet *m_actual = nullptr;
+};
