@@ -142,7 +142,7 @@ std::shared_ptr<Database> Database::open(const QString &path, const QString &pas
     // shares do not provide.
     // Decrypting a page costs far more than reading it; keep up to 32 MB of
     // decrypted pages so that scrolling a long list reads each page once.
-    db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    db->exec(QStringLiteral("PRAGMA cache_size = -16384"));
     if (error)
         *error = DbError();
     return db;
@@ -520,10 +520,9 @@ double Statement::real(int i) const
 
 QByteArrayView Statement::bytes(int i) const
 {
-    // The pointer first, then the size, as the engine asks.
-    const auto *data = static_cast<const char *>(sqlite3_column_type(m_stmt, i) == SQLITE_BLOB
-                                                     ? sqlite3_column_blob(m_stmt, i)
-                                                     : static_cast<const void *>(sqlite3_column_text(m_stmt, i)));
+    // A text's bytes as stored (UTF-8), without the copy that
+    // sqlite3_column_text may make; the pointer first, then the size.
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
     return QByteArrayView(data, sqlite3_column_bytes(m_stmt, i));
 }
 

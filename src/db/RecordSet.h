@@ -3,7 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "db/StoredRow.h"
+#include "db/StoredRows.h"
 
 #include <QHash>
 #include <QObject>
@@ -22,7 +22,7 @@ class QWidget;
 // parameters.  Rows are read in chunks as they are needed (grids ask for more
 // as they scroll), and no statement stays open between calls, so a large
 // table opens as fast as a small one and other users can write meanwhile.
-// Rows are held as stored (StoredRow) and converted to program values when
+// Rows are held as stored (StoredRows) and converted to program values when
 // a value is asked for.
 //
 // A record source over a single table without DISTINCT, grouping or sums is
@@ -157,7 +157,7 @@ signals:
 private:
     struct Row {
         qint64 key = -1;
-        StoredRow stored;
+        StoredRows::Handle stored = 0;
     };
     struct Binding {
         QPointer<QWidget> control;
@@ -221,11 +221,14 @@ private:
     int m_pageSize = LaterChunkSize;
     qint64 m_lastQueriedKey = -1;    // last row read from the source (not added here)
     QVariantList m_lastOrderValues;  // its order terms' values as stored
-    QSet<qint64> m_loadedKeys;       // a row moved or added here is never shown twice
+    // Rows a later read may meet again: those of the first read and those
+    // added or changed here.
+    QSet<qint64> m_shownKeys;
 
     QStringList m_columns;
     QStringList m_originColumns;  // column of m_baseTable each result column shows, or empty
     QVector<std::optional<LogicalType>> m_types;
+    StoredRows m_store;
     QVector<Row> m_rows;
     bool m_complete = true;
     int m_current = -1;
