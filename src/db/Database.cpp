@@ -140,8 +140,10 @@ std::shared_ptr<Database> Database::open(const QString &path, const QString &pas
     }
     // A rollback journal, not WAL: WAL needs shared memory that network
     // shares do not provide.
-    // Decrypting a page costs far more than reading it; keep up to 32 MB of
-    // decrypted pages so that scrolling a long list reads each page once.
+    // Decrypting a page costs far more than reading it; keep up to 16 MB of
+    // decrypted pages, so that a list read in index order rarely decrypts a
+    // page twice while the memory of a screen scrolled to the end of a large
+    // list (with the engine's sort of it) stays under 100 MB.
     db->exec(QStringLiteral("PRAGMA cache_size = -16384"));
     if (error)
         *error = DbError();

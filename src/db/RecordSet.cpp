@@ -520,7 +520,7 @@ bool RecordSet::refresh()
     m_store.clear();
     analyseSource();
     QVector<Row> rows;
-    const bool ok = readFirst(m_keyed ? ChunkSize : -1, &rows);
+    const bool ok = readFirst(m_keyed ? m_firstReadSize : -1, &rows);
     if (ok) {
         for (const Row &r : std::as_const(rows))
             m_shownKeys.insert(r.key);

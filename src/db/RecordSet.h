@@ -61,6 +61,9 @@ public:
     // ---- rows --------------------------------------------------------------
     int loadedRowCount() const { return int(m_rows.size()); }
     bool isComplete() const { return m_complete; }
+    // Rows of the first read of a keyed source (ChunkSize unless set); a
+    // grid sets what it shows, with room to scroll.
+    void setFirstReadSize(int rows) { m_firstReadSize = qMax(1, rows); }
     bool fetchMore();       // reads the next chunk; false when none was read
     void fetchAll();
     int rowCount();         // reads every row first
@@ -218,6 +221,7 @@ private:
 
     // Where the next read continues.
     Continuation m_continuation = Continuation::Undecided;
+    int m_firstReadSize = ChunkSize;
     int m_pageSize = LaterChunkSize;
     qint64 m_lastQueriedKey = -1;    // last row read from the source (not added here)
     QVariantList m_lastOrderValues;  // its order terms' values as stored
