@@ -528,6 +528,11 @@ QByteArrayView Statement::bytes(int i) const
     return QByteArrayView(data, sqlite3_column_bytes(m_stmt, i));
 }
 
+bool Statement::sorted() const
+{
+    return sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_SORT, 0) > 0;
+}
+
 QVariant Statement::value(int i, std::optional<LogicalType> type, DbError *error) const
 {
     DbError unreadable;

@@ -109,6 +109,9 @@ public:
     qint64 integer(int i) const;
     double real(int i) const;
     QByteArrayView bytes(int i) const;
+    // Whether the engine sorted the rows (rather than reading them in the
+    // order of an index) in the runs so far.
+    bool sorted() const;
     // The program value of column i by its logical type (fromStorage).  A
     // value that cannot be read is null, and the first such value of a read
     // is reported in error (UnreadableData), naming its table and column.

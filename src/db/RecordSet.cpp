@@ -379,6 +379,13 @@ bool RecordSet::readFirst(int limit, QVector<Row> *rows)
     if (!readRows(*st, limit - 1, rows, &stepped))
         return false;
     m_complete = !paged || stepped < limit;
+    // A source the engine reads in the order of an index is read on in
+    // pages, each continuing after the last row read (so it costs only the
+    // rows it reads, wherever it starts).  A source the engine must sort is
+    // read to its end in one pass: continuing it would sort again for every
+    // page.
+    const bool continuable = m_orderBy.isEmpty() || !m_orderTerms.isEmpty();
+    m_continuation = continuable && !st->sorted() ? Continuation::Pages : Continuation::Rest;
     return true;
 }
 
@@ -395,31 +402,6 @@ void RecordSet::readColumnInfo(Statement &st, int first)
         m_originColumns << (table.compare(m_baseTable, Qt::CaseInsensitive) == 0 ? origin : QString());
         m_types << typeFor(name, table, origin);
     }
-}
-
-// A source that the engine reads in the order of an index is read on in
-// pages, each continuing after the last row read (so it costs only the rows
-// it reads, wherever it starts).  A source the engine must sort is read to
-// its end in one pass: continuing it would sort again for every page.
-RecordSet::Continuation RecordSet::continuation()
-{
-    if (m_continuation != Continuation::Undecided)
-        return m_continuation;
-    m_continuation = Continuation::Rest;
-    if (m_keyed && m_orderTerms.size() == m_hidden - 1) {
-        DbError error;
-        Statement plan(*m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + selectSql(true), &error);
-        if (plan.isValid() && plan.bind(m_params, &error)) {
-            bool sorts = false;
-            while (plan.next(&error)) {
-                if (plan.raw(plan.columnCount() - 1).toString().contains(QLatin1String("TEMP B-TREE")))
-                    sorts = true;
-            }
-            if (!error && !sorts)
-                m_continuation = Continuation::Pages;
-        }
-    }
-    return m_continuation;
 }
 
 // The source limited to the rows after the last row read: in its order,
@@ -512,7 +494,7 @@ bool RecordSet::refresh()
     m_rows.clear();
     m_current = -1;
     m_complete = true;
-    m_continuation = Continuation::Undecided;
+    m_continuation = Continuation::Rest;
     m_pageSize = LaterChunkSize;
     m_lastQueriedKey = -1;
     m_lastOrderValues.clear();
@@ -544,7 +526,7 @@ bool RecordSet::fetchMore()
         return fail(DbError(DbError::FileNotFound));
     }
     QVector<Row> rows;
-    const bool ok = continuation() == Continuation::Pages ? readNextPage(&rows) : readRest(&rows);
+    const bool ok = m_continuation == Continuation::Pages ? readNextPage(&rows) : readRest(&rows);
     if (!ok) {
         m_complete = true;
         return false;

@@ -173,7 +173,6 @@ private:
     };
     // How the rows after the first read are read.
     enum class Continuation {
-        Undecided,
         Pages,  // the source reads in index order: each read continues after the last row read
         Rest,   // the source sorts: one read of all the remaining rows
     };
@@ -184,7 +183,6 @@ private:
     QString selectSql(bool withOrderValues) const;
     bool readFirst(int limit, QVector<Row> *rows);
     bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr);
-    Continuation continuation();
     QString continuationSql(bool paged, QVariantList *params) const;
     bool readNextPage(QVector<Row> *rows);
     bool readRest(QVector<Row> *rows);
@@ -220,7 +218,7 @@ private:
     int m_hidden = 0;      // leading result columns not shown: the key and the order terms' values
 
     // Where the next read continues.
-    Continuation m_continuation = Continuation::Undecided;
+    Continuation m_continuation = Continuation::Rest;
     int m_firstReadSize = ChunkSize;
     int m_pageSize = LaterChunkSize;
     qint64 m_lastQueriedKey = -1;    // last row read from the source (not added here)
