@@ -137,6 +137,7 @@ void BM_Bare(benchmark::State &state, Filter filter)
         }
         state.counters["rows"] = rows;
     }
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
 // Filter, or a heading clicked, then every row fetched as the grid does
