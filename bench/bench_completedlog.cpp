@@ -137,16 +137,7 @@ void BM_Bare(benchmark::State &state, Filter filter)
         }
         state.counters["rows"] = rows;
     }
-}
-
-// What the process holds now (the peak counter only ever grows).
-long currentRssMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4096 / (1024 * 1024) : -1;
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
 // Filter, or a heading clicked, then every row fetched as the grid does
@@ -171,7 +162,7 @@ void BM_ScrollToEnd(benchmark::State &state, Filter filter)
         }
     }
     state.counters["rows"] = model->rowCount();
-    state.counters["rss_MB"] = double(currentRssMb());
+    state.counters["rss_MB"] = double(BenchFiles::currentRssMb());
     state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
@@ -193,7 +184,7 @@ void BM_FirstPaint(benchmark::State &state, Filter filter)
         benchmark::DoNotOptimize(grid->grab());
     }
     state.counters["first_read_rows"] = log->entries()->loadedRowCount();
-    state.counters["rss_MB"] = double(currentRssMb());
+    state.counters["rss_MB"] = double(BenchFiles::currentRssMb());
 }
 
 // The rows of a bare query as a plain grid shows them: stored values as text.
@@ -277,7 +268,7 @@ void BM_Open(benchmark::State &state, const QString *path)
         auto log = openLog(*path);
         formatScreenful(log.get());
     }
-    state.counters["rss_MB"] = double(currentRssMb());
+    state.counters["rss_MB"] = double(BenchFiles::currentRssMb());
     state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 

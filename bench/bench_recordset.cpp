@@ -70,7 +70,9 @@ void allRows(benchmark::State &state, const QString &sql, const QVariantList &pa
         rs.fetchAll();
         benchmark::DoNotOptimize(rs.loadedRowCount());
         state.counters["rows"] = rs.loadedRowCount();
+        state.counters["rss_MB"] = double(BenchFiles::currentRssMb());
     }
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
 // The same query stepped bare, every column read: the engine's own cost.
@@ -88,10 +90,13 @@ void bare(benchmark::State &state, const QString &sql, const QVariantList &param
         }
         state.counters["rows"] = rows;
     }
+    state.counters["rss_MB"] = double(BenchFiles::currentRssMb());
+    state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
 }
 
 const QString kByDate = QStringLiteral("SELECT * FROM Job_Log ORDER BY S_Date");
 const QString kByHours = QStringLiteral("SELECT * FROM Job_Log ORDER BY Hours");
+const QString kByDateAll = QStringLiteral("SELECT * FROM Job_Log ORDER BY S_Date");
 const QString kFilter = QStringLiteral("SELECT * FROM Job_Log WHERE Employee = ? AND S_Date >= ? ORDER BY S_Date");
 const QVariantList kFilterParams = {QStringLiteral("Worker 0042"), QStringLiteral("2021-01-01")};
 const QString kWideFilter = QStringLiteral("SELECT * FROM Job_Log WHERE Hours > ? ORDER BY Hours");
@@ -115,6 +120,10 @@ void BM_SortBare(benchmark::State &state) { bare(state, kByHours, {}); }
 BENCHMARK(BM_SortFirstScreenful)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortAllRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortBare)->Unit(benchmark::kMillisecond);
+void BM_ByDateAllRows(benchmark::State &state) { allRows(state, kByDateAll, {}); }
+void BM_ByDateBare(benchmark::State &state) { bare(state, kByDateAll, {}); }
+BENCHMARK(BM_ByDateAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByDateBare)->Unit(benchmark::kMillisecond);
 
 void BM_FilterFirstScreenful(benchmark::State &state) { firstScreenful(state, g_bigFile, kFilter, kFilterParams); }
 void BM_WideFilterFirstScreenful(benchmark::State &state) { firstScreenful(state, g_bigFile, kWideFilter, kWideParams); }

@@ -482,6 +482,54 @@ private slots:
         QVERIFY(other->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = 1")));
     }
 
+    // Every later read continues exactly after the last row read, whatever
+    // the order: index order with ties and empty values either way, sorts,
+    // and orders that can only be read on in one pass.
+    void laterReadsContinueInTheSourcesOrder_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");  // Task_IDs in the order the rows must come
+        QTest::newRow("date index, empty dates first")
+            << "SELECT * FROM Job_Log ORDER BY S_Date" << "SELECT Task_ID FROM Job_Log ORDER BY S_Date, rowid";
+        QTest::newRow("date index backwards, empty dates last")
+            << "SELECT * FROM Job_Log ORDER BY S_Date DESC" << "SELECT Task_ID FROM Job_Log ORDER BY S_Date DESC, rowid";
+        QTest::newRow("two terms, mixed directions")
+            << "SELECT * FROM Job_Log ORDER BY Employee ASC, S_Date DESC"
+            << "SELECT Task_ID FROM Job_Log ORDER BY Employee ASC, S_Date DESC, rowid";
+        QTest::newRow("sorted") << "SELECT * FROM Job_Log ORDER BY Hours" << "SELECT Task_ID FROM Job_Log ORDER BY Hours, rowid";
+        QTest::newRow("condition") << "SELECT * FROM Job_Log WHERE Hours > ? ORDER BY S_Date"
+                                   << "SELECT Task_ID FROM Job_Log WHERE Hours > 2 ORDER BY S_Date, rowid";
+        QTest::newRow("result column's name") << "SELECT Task_ID, Employee AS Who FROM Job_Log ORDER BY Who"
+                                              << "SELECT Task_ID FROM Job_Log ORDER BY Employee, rowid";
+        QTest::newRow("whole table") << "Job_Log" << "SELECT Task_ID FROM Job_Log ORDER BY rowid";
+    }
+    void laterReadsContinueInTheSourcesOrder()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        QVERIFY(db->begin());
+        for (int i = 0; i < 1500; ++i)
+            db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Employee, S_Date, Hours) VALUES (1, ?, ?, ?)"),
+                     {QStringLiteral("W%1").arg(i % 4), i % 9 == 0 ? QVariant() : QVariant(QDate(2026, 1, 1 + i % 6)), i % 5});
+        QVERIFY(db->commit());
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(source, source.contains(QLatin1Char('?')) ? QVariantList{2} : QVariantList{});
+        QVERIFY(rs.refresh());
+        rs.fetchAll();
+        QVERIFY(!db->inTransaction());
+        QList<qlonglong> shown;
+        const int id = rs.columnIndex(QStringLiteral("Task_ID"));
+        for (int r = 0; r < rs.loadedRowCount(); ++r)
+            shown << rs.valueAt(r, id).toLongLong();
+        QList<qlonglong> wanted;
+        Statement st(*db, expected, nullptr);
+        while (st.next(nullptr))
+            wanted << st.raw(0).toLongLong();
+        QCOMPARE(shown.size(), wanted.size());
+        QCOMPARE(shown, wanted);
+    }
+
     void otherUsersChangesBetweenChunksNeverRepeatRows()
     {
         QVERIFY(db->begin());

@@ -251,32 +251,73 @@ QVariant Statement::raw(int i) const
 
 Statement::StorageClass Statement::storageClass(int i) const
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_INTEGER: return StorageClass::Integer;
-    case SQLITE_FLOAT: return StorageClass::Real;
-    case SQLITE_TEXT: return StorageClass::Text;
-    case SQLITE_BLOB: return StorageClass::Blob;
-    default: return StorageClass::Null;
-    }
+    return m_engine->storageClass(i);
 }
 
 qint64 Statement::integer(int i) const
 {
-    return sqlite3_column_int64(m_stmt, i);
+    return m_engine->integer(i);
 }
 
 double Statement::real(int i) const
 {
-    return sqlite3_column_double(m_stmt, i);
+    return m_engine->real(i);
 }
 
 QByteArrayView Statement::bytes(int i) const
 {
-    // The pointer first, then the size, as the engine asks.
-    const auto *data = static_cast<const char *>(sqlite3_column_type(m_stmt, i) == SQLITE_BLOB
-                                                     ? sqlite3_column_blob(m_stmt, i)
-                                                     : static_cast<const void *>(sqlite3_column_text(m_stmt, i)));
-    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, i));
+    return m_engine->bytes(i);
+}
+
+bool Statement::sorted() const
+{
+    return m_engine->sorted();
+}
+
+// ---- StatementEngine defaults ------------------------------------------------
+
+StorageClass StatementEngine::storageClass(int i) const
+{
+    const QVariant v = raw(i);
+    if (!v.isValid() || v.isNull())
+        return StorageClass::Null;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return StorageClass::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return StorageClass::Real;
+    case QMetaType::QByteArray:
+        return StorageClass::Blob;
+    default:
+        return StorageClass::Text;
+    }
+}
+
+qint64 StatementEngine::integer(int i) const
+{
+    return raw(i).toLongLong();
+}
+
+double StatementEngine::real(int i) const
+{
+    return raw(i).toDouble();
+}
+
+QByteArrayView StatementEngine::bytes(int i) const
+{
+    if (i < 0)
+        return {};
+    if (m_bytes.size() <= i)
+        m_bytes.resize(i + 1);
+    const QVariant v = raw(i);
+    m_bytes[i] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    return QByteArrayView(m_bytes[i]);
 }
 
 QVariant Statement::value(int i, std::optional<LogicalType> type, DbError *error) const

@@ -122,6 +122,10 @@ private:
     QString m_path;
 };
 
+// How a column of the current row is stored, for readers that keep many
+// rows in storage form.
+enum class StorageClass { Null, Integer, Real, Text, Blob };
+
 // An engine's prepared statement; Statement is its owner.
 class StatementEngine
 {
@@ -135,6 +139,20 @@ public:
     virtual QString originTable(int i) const = 0;
     virtual QString originColumn(int i) const = 0;
     virtual QVariant raw(int i) const = 0;
+    // Column i as stored, without building a QVariant where the engine can;
+    // the defaults go through raw().  bytes() is the text (UTF-8) or blob,
+    // valid until the next step or the next bytes() of the same column.
+    virtual StorageClass storageClass(int i) const;
+    virtual qint64 integer(int i) const;
+    virtual double real(int i) const;
+    virtual QByteArrayView bytes(int i) const;
+    // Whether the engine sorted the rows in the runs so far, rather than
+    // reading them in an index's order.  An engine that cannot tell says
+    // sorted, so that readers take the path that is right for any order.
+    virtual bool sorted() const { return true; }
+
+private:
+    mutable QVector<QByteArray> m_bytes;  // the defaults' copies for bytes()
 };
 
 // A prepared statement, finalized when it goes out of scope.
@@ -159,11 +177,14 @@ public:
     // Column i as stored, without building a QVariant, for readers that
     // keep many rows in storage form.  bytes() is the text (UTF-8) or blob,
     // valid until the next step.
-    enum class StorageClass { Null, Integer, Real, Text, Blob };
+    using StorageClass = ::StorageClass;
     StorageClass storageClass(int i) const;
     qint64 integer(int i) const;
     double real(int i) const;
     QByteArrayView bytes(int i) const;
+    // Whether the engine sorted the rows (rather than reading them in the
+    // order of an index) in the runs so far.
+    bool sorted() const;
     // The program value of column i by its logical type (fromStorage).  A
     // value that cannot be read is null, and the first such value of a read
     // is reported in error (UnreadableData), naming its table and column.

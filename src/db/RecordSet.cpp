@@ -258,13 +258,10 @@ namespace {
 
 // Whether a stored value reads as its logical type without building it:
 // the common cases decided here, the rest by Database::fromStorage.
-bool plainlyReadable(const Statement &st, int i, std::optional<LogicalType> type)
+bool plainlyReadable(const StoredRows::Cell &cell, std::optional<LogicalType> type)
 {
-    if (!type)
-        return true;
     using S = Statement::StorageClass;
-    const S kind = st.storageClass(i);
-    if (kind == S::Null)
+    if (!type || cell.kind == S::Null)
         return true;
     switch (*type) {
     case LogicalType::Text:
@@ -273,17 +270,15 @@ bool plainlyReadable(const Statement &st, int i, std::optional<LogicalType> type
     case LogicalType::Counter:
     case LogicalType::WholeNumber:
     case LogicalType::YesNo:
-        return kind == S::Integer;
+        return cell.kind == S::Integer;
     case LogicalType::Number:
-        return kind == S::Integer || (kind == S::Real && std::isfinite(st.real(i)));
+        return cell.kind == S::Integer || (cell.kind == S::Real && std::isfinite(cell.real));
     case LogicalType::Money:
-        return kind == S::Integer && Money::inRange(st.integer(i));
+        return cell.kind == S::Integer && Money::inRange(cell.integer);
     case LogicalType::Date: {
-        if (kind != S::Text)
-            return false;
         // yyyy-MM-dd of a real day
-        const QByteArrayView t = st.bytes(i);
-        if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        const QByteArrayView t = cell.bytes;
+        if (cell.kind != S::Text || t.size() != 10 || t[4] != '-' || t[7] != '-')
             return false;
         int digits[8];
         int n = 0;
@@ -309,9 +304,11 @@ bool plainlyReadable(const Statement &st, int i, std::optional<LogicalType> type
 // (counting from 0) leaves its order values behind for the next read.
 bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped)
 {
+    using S = Statement::StorageClass;
     DbError error;
     DbError unreadable;
     const int count = st.columnCount() - m_hidden;
+    QVector<StoredRows::Cell> cells(count);
     int n = 0;
     while (st.next(&error)) {
         const qint64 key = m_keyed ? st.integer(0) : -1;
@@ -324,15 +321,23 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
             }
         }
         ++n;
-        for (int i = m_hidden; i < m_hidden + count; ++i) {
-            if (!plainlyReadable(st, i, m_types.value(i - m_hidden)))
-                st.value(i, m_types.value(i - m_hidden), &unreadable);
-        }
-        if (m_keyed && m_loadedKeys.contains(key))
+        if (m_keyed && m_shownKeys.contains(key))
             continue;
-        if (m_keyed)
-            m_loadedKeys.insert(key);
-        rows->append(Row{key, StoredRow::fromStatement(st, m_hidden, count)});
+        for (int c = 0; c < count; ++c) {
+            const int i = m_hidden + c;
+            StoredRows::Cell &cell = cells[c];
+            cell.kind = st.storageClass(i);
+            switch (cell.kind) {
+            case S::Null: break;
+            case S::Integer: cell.integer = st.integer(i); break;
+            case S::Real: cell.real = st.real(i); break;
+            case S::Text:
+            case S::Blob: cell.bytes = st.bytes(i); break;
+            }
+            if (!plainlyReadable(cell, m_types.value(c)))
+                st.value(i, m_types.value(c), &unreadable);
+        }
+        rows->append(Row{key, m_store.append(cells.constData(), count)});
     }
     if (stepped)
         *stepped = n;
@@ -374,6 +379,13 @@ bool RecordSet::readFirst(int limit, QVector<Row> *rows)
     if (!readRows(*st, limit - 1, rows, &stepped))
         return false;
     m_complete = !paged || stepped < limit;
+    // A source the engine reads in the order of an index is read on in
+    // pages, each continuing after the last row read (so it costs only the
+    // rows it reads, wherever it starts).  A source the engine must sort is
+    // read to its end in one pass: continuing it would sort again for every
+    // page.
+    const bool continuable = m_orderBy.isEmpty() || !m_orderTerms.isEmpty();
+    m_continuation = continuable && !st->sorted() ? Continuation::Pages : Continuation::Rest;
     return true;
 }
 
@@ -390,31 +402,6 @@ void RecordSet::readColumnInfo(Statement &st, int first)
         m_originColumns << (table.compare(m_baseTable, Qt::CaseInsensitive) == 0 ? origin : QString());
         m_types << typeFor(name, table, origin);
     }
-}
-
-// A source that the engine reads in the order of an index is read on in
-// pages, each continuing after the last row read (so it costs only the rows
-// it reads, wherever it starts).  A source the engine must sort is read to
-// its end in one pass: continuing it would sort again for every page.
-RecordSet::Continuation RecordSet::continuation()
-{
-    if (m_continuation != Continuation::Undecided)
-        return m_continuation;
-    m_continuation = Continuation::Rest;
-    if (m_keyed && m_orderTerms.size() == m_hidden - 1) {
-        DbError error;
-        Statement plan(*m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + selectSql(true), &error);
-        if (plan.isValid() && plan.bind(m_params, &error)) {
-            bool sorts = false;
-            while (plan.next(&error)) {
-                if (plan.raw(plan.columnCount() - 1).toString().contains(QLatin1String("TEMP B-TREE")))
-                    sorts = true;
-            }
-            if (!error && !sorts)
-                m_continuation = Continuation::Pages;
-        }
-    }
-    return m_continuation;
 }
 
 // The source limited to the rows after the last row read: in its order,
@@ -507,15 +494,18 @@ bool RecordSet::refresh()
     m_rows.clear();
     m_current = -1;
     m_complete = true;
-    m_continuation = Continuation::Undecided;
+    m_continuation = Continuation::Rest;
     m_pageSize = LaterChunkSize;
     m_lastQueriedKey = -1;
     m_lastOrderValues.clear();
-    m_loadedKeys.clear();
+    m_shownKeys.clear();
+    m_store.clear();
     analyseSource();
     QVector<Row> rows;
-    const bool ok = readFirst(m_keyed ? ChunkSize : -1, &rows);
+    const bool ok = readFirst(m_keyed ? m_firstReadSize : -1, &rows);
     if (ok) {
+        for (const Row &r : std::as_const(rows))
+            m_shownKeys.insert(r.key);
         m_rows = std::move(rows);
         m_current = m_rows.isEmpty() ? -1 : 0;
     } else {
@@ -536,7 +526,7 @@ bool RecordSet::fetchMore()
         return fail(DbError(DbError::FileNotFound));
     }
     QVector<Row> rows;
-    const bool ok = continuation() == Continuation::Pages ? readNextPage(&rows) : readRest(&rows);
+    const bool ok = m_continuation == Continuation::Pages ? readNextPage(&rows) : readRest(&rows);
     if (!ok) {
         m_complete = true;
         return false;
@@ -585,12 +575,12 @@ QVariant RecordSet::valueAt(int row, int column) const
 
 QVariant RecordSet::programValue(const Row &row, int column) const
 {
-    return Database::fromStorage(row.stored.value(column), m_types.value(column));
+    return Database::fromStorage(m_store.value(row.stored, column), m_types.value(column));
 }
 
 QVector<QVariant> RecordSet::programValues(const Row &row) const
 {
-    QVector<QVariant> values = row.stored.values();
+    QVector<QVariant> values = m_store.values(row.stored);
     values.resize(m_columns.size());
     for (int c = 0; c < values.size(); ++c)
         values[c] = Database::fromStorage(values[c], m_types.value(c));
@@ -599,7 +589,7 @@ QVector<QVariant> RecordSet::programValues(const Row &row) const
 
 QVector<QVariant> RecordSet::storedValues(const Row &row) const
 {
-    QVector<QVariant> values = row.stored.values();
+    QVector<QVariant> values = m_store.values(row.stored);
     values.resize(m_columns.size());
     return values;
 }
@@ -854,7 +844,7 @@ bool RecordSet::reloadRow(qint64 key, const QVector<QVariant> &baseStored, Row *
             }
         }
     }
-    row->stored = StoredRow::fromValues(stored);
+    row->stored = m_store.append(stored);
     return true;
 }
 
@@ -894,7 +884,7 @@ bool RecordSet::update()
         m_changedColumns.clear();
         const int at = int(m_rows.size());
         emit rowsAboutToBeAppended(at, at);
-        m_loadedKeys.insert(row.key);
+        m_shownKeys.insert(row.key);
         m_rows.append(row);
         emit rowsAppended();
         if (!hasCurrent()) {
@@ -947,6 +937,7 @@ bool RecordSet::writeEditedRow()
     if (!reloadRow(read.key, storedValues(read), &row))
         return giveUpEdit(DbError(DbError::Failed, QStringLiteral("the row has been deleted by another user")));
     m_rows[at] = row;
+    m_shownKeys.insert(row.key);  // it may have moved where a later read meets it
     emit rowChanged(at);
     if (!written) {
         // The row now shows what the other user stored; what was typed stays
@@ -1031,7 +1022,7 @@ bool RecordSet::deleteCurrent()
     if (!m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_baseTable)), {m_rows[at].key}, &error))
         return fail(error);
     emit rowAboutToBeRemoved(at);
-    m_loadedKeys.remove(m_rows[at].key);
+    m_shownKeys.remove(m_rows[at].key);
     m_rows.remove(at);
     emit rowRemoved();
     m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);

@@ -3,7 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "db/StoredRow.h"
+#include "db/StoredRows.h"
 
 #include <QHash>
 #include <QObject>
@@ -22,7 +22,7 @@ class QWidget;
 // parameters.  Rows are read in chunks as they are needed (grids ask for more
 // as they scroll), and no statement stays open between calls, so a large
 // table opens as fast as a small one and other users can write meanwhile.
-// Rows are held as stored (StoredRow) and converted to program values when
+// Rows are held as stored (StoredRows) and converted to program values when
 // a value is asked for.
 //
 // A record source over a single table without DISTINCT, grouping or sums is
@@ -61,6 +61,9 @@ public:
     // ---- rows --------------------------------------------------------------
     int loadedRowCount() const { return int(m_rows.size()); }
     bool isComplete() const { return m_complete; }
+    // Rows of the first read of a keyed source (ChunkSize unless set); a
+    // grid sets what it shows, with room to scroll.
+    void setFirstReadSize(int rows) { m_firstReadSize = qMax(1, rows); }
     bool fetchMore();       // reads the next chunk; false when none was read
     void fetchAll();
     int rowCount();         // reads every row first
@@ -157,7 +160,7 @@ signals:
 private:
     struct Row {
         qint64 key = -1;
-        StoredRow stored;
+        StoredRows::Handle stored = 0;
     };
     struct Binding {
         QPointer<QWidget> control;
@@ -170,7 +173,6 @@ private:
     };
     // How the rows after the first read are read.
     enum class Continuation {
-        Undecided,
         Pages,  // the source reads in index order: each read continues after the last row read
         Rest,   // the source sorts: one read of all the remaining rows
     };
@@ -181,7 +183,6 @@ private:
     QString selectSql(bool withOrderValues) const;
     bool readFirst(int limit, QVector<Row> *rows);
     bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr);
-    Continuation continuation();
     QString continuationSql(bool paged, QVariantList *params) const;
     bool readNextPage(QVector<Row> *rows);
     bool readRest(QVector<Row> *rows);
@@ -217,15 +218,19 @@ private:
     int m_hidden = 0;      // leading result columns not shown: the key and the order terms' values
 
     // Where the next read continues.
-    Continuation m_continuation = Continuation::Undecided;
+    Continuation m_continuation = Continuation::Rest;
+    int m_firstReadSize = ChunkSize;
     int m_pageSize = LaterChunkSize;
     qint64 m_lastQueriedKey = -1;    // last row read from the source (not added here)
     QVariantList m_lastOrderValues;  // its order terms' values as stored
-    QSet<qint64> m_loadedKeys;       // a row moved or added here is never shown twice
+    // Rows a later read may meet again: those of the first read and those
+    // added or changed here.
+    QSet<qint64> m_shownKeys;
 
     QStringList m_columns;
     QStringList m_originColumns;  // column of m_baseTable each result column shows, or empty
     QVector<std::optional<LogicalType>> m_types;
+    StoredRows m_store;
     QVector<Row> m_rows;
     bool m_complete = true;
     int m_current = -1;

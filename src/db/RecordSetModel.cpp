@@ -107,6 +107,18 @@ GridBinding::GridBinding(QTableView *view, RecordSet *recordSet, const QVector<G
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setSectionsClickable(true);
 
+    // The first read fills the grid twice over; the grid reads on as it is
+    // scrolled.
+    if (recordSet) {
+        connect(recordSet, &RecordSet::aboutToReset, this, [this] {
+            if (!m_view || !m_rs)
+                return;
+            const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
+            const int shown = m_view->viewport()->height() / rowHeight + 1;
+            m_rs->setFirstReadSize(qBound(MinimumFirstRead, 2 * shown, RecordSet::ChunkSize));
+        });
+    }
+
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < m_model->columns().size())
             emit headingClicked(m_model->columns()[section].field);

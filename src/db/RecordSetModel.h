@@ -71,6 +71,7 @@ signals:
     void moveRefused(const DbError &error);
 
 private:
+    static constexpr int MinimumFirstRead = 64;
     void selectCurrent();
 
     QPointer<QTableView> m_view;

@@ -116,6 +116,30 @@ public:
         return c ? QString::fromUtf8(c) : QString();
     }
 
+    StorageClass storageClass(int i) const override
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER: return StorageClass::Integer;
+        case SQLITE_FLOAT: return StorageClass::Real;
+        case SQLITE_TEXT: return StorageClass::Text;
+        case SQLITE_BLOB: return StorageClass::Blob;
+        default: return StorageClass::Null;
+        }
+    }
+
+    qint64 integer(int i) const override { return sqlite3_column_int64(m_stmt, i); }
+    double real(int i) const override { return sqlite3_column_double(m_stmt, i); }
+
+    QByteArrayView bytes(int i) const override
+    {
+        // A text's bytes as stored (UTF-8), without the copy that
+        // sqlite3_column_text may make; the pointer first, then the size.
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+        return QByteArrayView(data, sqlite3_column_bytes(m_stmt, i));
+    }
+
+    bool sorted() const override { return sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_SORT, 0) > 0; }
+
     QVariant raw(int i) const override
     {
         switch (sqlite3_column_type(m_stmt, i)) {
@@ -201,9 +225,11 @@ std::shared_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     }
     // A rollback journal, not WAL: WAL needs shared memory that network
     // shares do not provide.
-    // Decrypting a page costs far more than reading it; keep up to 32 MB of
-    // decrypted pages so that scrolling a long list reads each page once.
-    db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    // Decrypting a page costs far more than reading it; keep up to 16 MB of
+    // decrypted pages, so that a list read in index order rarely decrypts a
+    // page twice while the memory of a screen scrolled to the end of a large
+    // list (with the engine's sort of it) stays under 100 MB.
+    db->exec(QStringLiteral("PRAGMA cache_size = -16384"));
     if (error)
         *error = DbError();
     return db;
