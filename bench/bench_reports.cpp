@@ -1,8 +1,8 @@
 // Reports over the benchmark master file: the list of projects (2,000
 // projects), the labour listing (500 people) and the completed tasks by
 // labour (all 200,000 log entries), each read through its data source, laid
-// out and written to PDF.  For the last, the same text lines are also written
-// straight with QPdfWriter, the floor that the report is measured against.
+// out and written to PDF.  Beside each, the same text lines are written
+// straight with QPdfWriter: the floor that the report is measured against.
 //
 // Make the file first:  tallyvane-admin new-master --bench FILE
 // then run:             bench_reports FILE   (or TALLYVANE_BENCH_FILE=FILE)
@@ -45,8 +45,8 @@ void runReport(benchmark::State &state, const QString &report, bool writePdf)
         benchmark::DoNotOptimize(pages);
     }
     state.counters["pages"] = pages;
-    state.counters["s_per_page"] = benchmark::Counter(double(pages) * double(state.iterations()),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
 }
 
 void BM_ProjectList_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("DataRepProList"), false); }
@@ -98,46 +98,57 @@ void BM_ByLabour_Read(benchmark::State &state)
 void BM_ByLabour_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmpProj"), false); }
 
 // The floor: the text lines of the same pages drawn straight onto a
-// QPdfWriter at their places, without reading or laying anything out.
-void BM_ByLabour_StraightPdf(benchmark::State &state)
+// QPdfWriter at their places in one font, without reading or laying anything
+// out.
+void writeStraight(const ReportDocument &document, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0)));
+    QPainter painter(&writer);
+    const qreal scale = writer.resolution() / 72.0;
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    for (int p = 0; p < document.pageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const PageItem &item : document.pages[p].items) {
+            for (int l = 0; l < item.lines.size(); ++l)
+                painter.drawText(QPointF(item.rect.x() * scale, (item.rect.y() + (l + 1) * item.lineHeight) * scale),
+                                 item.lines[l]);
+        }
+    }
+    painter.end();
+}
+
+void runStraight(benchmark::State &state, const QString &report)
 {
     ReportRequest request;
-    request.report = QStringLiteral("dataRepEmpProj");
+    request.report = report;
     ReportDocument document;
     QString error;
     if (!Reports::build(request, &document, &error)) {
         state.SkipWithError(error.toUtf8().constData());
         return;
     }
-    for (auto _ : state) {
-        QPdfWriter writer(g_scratch->filePath(QStringLiteral("straight.pdf")));
-        writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0)));
-        QPainter painter(&writer);
-        const qreal scale = writer.resolution() / 72.0;
-        QFont font(QStringLiteral("DejaVu Sans Condensed"));
-        font.setPointSizeF(8);
-        painter.setFont(font);
-        for (int p = 0; p < document.pageCount(); ++p) {
-            if (p > 0)
-                writer.newPage();
-            for (const PageItem &item : document.pages[p].items) {
-                for (int l = 0; l < item.lines.size(); ++l)
-                    painter.drawText(QPointF(item.rect.x() * scale, (item.rect.y() + (l + 1) * item.lineHeight) * scale),
-                                     item.lines[l]);
-            }
-        }
-        painter.end();
-    }
+    for (auto _ : state)
+        writeStraight(document, g_scratch->filePath(report + QStringLiteral("-straight.pdf")));
     state.counters["pages"] = document.pageCount();
     state.counters["pages_per_s"] = benchmark::Counter(double(document.pageCount()) * double(state.iterations()),
                                                        benchmark::Counter::kIsRate);
 }
 
+void BM_ProjectList_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("DataRepProList")); }
+void BM_LabourListing_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("dataRepEmp")); }
+void BM_ByLabour_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("dataRepEmpProj")); }
+
 BENCHMARK(BM_ProjectList_LayOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectList_Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectList_StraightPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabourListing_LayOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabourListing_Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabourListing_StraightPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ByLabour_Read)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ByLabour_LayOut)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ByLabour_Pdf)->Unit(benchmark::kSecond)->Iterations(1);

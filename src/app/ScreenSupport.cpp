@@ -6,12 +6,14 @@
 #include "db/RecordSet.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 
 WaitCursor::WaitCursor()
@@ -127,4 +129,47 @@ void BannerLabel::stretch()
     if (parent->layout() && parent->layout()->indexOf(m_label) >= 0)
         return;
     m_label->setGeometry(0, m_label->y(), parent->width(), m_label->height());
+}
+
+QStringList columnTexts(RecordSet &recordSet)
+{
+    QStringList texts;
+    if (recordSet.columnCount() == 0)
+        return texts;
+    recordSet.fetchAll();
+    texts.reserve(recordSet.loadedRowCount());
+    for (int r = 0; r < recordSet.loadedRowCount(); ++r)
+        texts << Formatting::displayText(recordSet.valueAt(r, 0));
+    return texts;
+}
+
+void fillListBox(QComboBox *box, const QStringList &texts)
+{
+    const QString typed = box->currentText();
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(texts);
+    if (box->isEditable())
+        box->setEditText(typed);
+    else
+        box->setCurrentIndex(-1);
+
+    // A box measures every item for its size by default: thousands of text
+    // shapings when it first shows.  Its width is taken from the longest text
+    // instead (measured once), in widths of the letter the box counts in; it
+    // only grows, so a list read again does not make the window jump.
+    constexpr int kMostCharacters = 40;
+    const QString *longest = nullptr;
+    for (const QString &t : texts) {
+        if (!longest || t.size() > longest->size())
+            longest = &t;
+    }
+    int characters = 7;
+    if (longest) {
+        const QFontMetrics metrics = box->fontMetrics();
+        const int letter = std::max(1, metrics.horizontalAdvance(QLatin1Char('X')));
+        characters = std::max(characters, (metrics.horizontalAdvance(*longest) + letter - 1) / letter);
+    }
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(std::min(kMostCharacters, std::max(characters, box->minimumContentsLength())));
 }

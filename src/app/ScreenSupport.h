@@ -3,10 +3,12 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 class Database;
 struct DbError;
+class QComboBox;
 class QLabel;
 class QWidget;
 class RecordSet;
@@ -41,6 +43,17 @@ void tellQueryFailure(QWidget *screen, const DbError &error);
 // the user's date order: day first where the regional short date puts the
 // day first, month first otherwise ("1/12/2099" is 1 December or 12 January).
 QDate dateInUserOrder(int first, int second, int year);
+
+// The texts of the first column of every row of the record set's source
+// (read whole).  Lists are read with a query of the one column shown.
+QStringList columnTexts(RecordSet &recordSet);
+
+// Puts the texts into a list box in one go, keeping the text it shows (an
+// editable box keeps what was typed; a list-only box is left with nothing
+// chosen), without signalling a change.  The box's width follows the length
+// of its longest text instead of measuring every item, which costs more than
+// reading the list.
+void fillListBox(QComboBox *box, const QStringList &texts);
 
 // Places a top-level or child window horizontally centred in the area that
 // holds it, topMargin pixels below the top edge.

@@ -22,7 +22,6 @@ namespace {
 
 const QString kOpenProjects = QStringLiteral("SELECT *  FROM Job WHERE Job_Complete = 0 ORDER BY Job_Desc");
 const QString kProjectOfEntry = QStringLiteral("SELECT * FROM Job WHERE Job_Num = ?");
-const QString kAllLabour = QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name");
 const QString kEmployees = QStringLiteral("SELECT * FROM Employee WHERE Type = 'Employee' ORDER by Emp_Name");
 const QString kContractors = QStringLiteral("SELECT * FROM Employee WHERE Type = 'Contractor' ORDER by Emp_Name");
 const QString kOpenTasks = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? AND Task_Completed = 0 ORDER BY Step");
@@ -180,8 +179,6 @@ bool FrmLEntry::open()
     dtaJob->moveTo(-1);  // no project is chosen yet
     refillList(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
 
-    dtaEmp->setRecordSource(kAllLabour);
-    dtaEmp->refresh();
     dtaJLog->setRecordSource(kAllEntries);
     dtaLogMat->setRecordSource(kNoMaterialsUsed);
     dtaLogMat->refresh();
@@ -270,11 +267,8 @@ void FrmLEntry::refillList(QComboBox *box, RecordSet &source, const QString &col
         return;
     {
         const QSignalBlocker blocker(box);
-        box->clear();
-        box->addItems(items);
-        if (box->isEditable()) {
-            box->setEditText(text);
-        } else {
+        fillListBox(box, items);
+        if (!box->isEditable()) {
             int index = items.indexOf(text);
             if (index < 0 && keepMissingText && !text.isEmpty()) {
                 box->addItem(text);

@@ -23,8 +23,10 @@ const QString kTasksOfCard = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID
 const QString kMaterialsOfCard = QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?");
 const QString kTaskSums = QStringLiteral("SELECT Sum(Hours) AS TotHrs, Sum(Sub_Total) AS SubT FROM Job_Task WHERE Job_ID = ?");
 const QString kMaterialSum = QStringLiteral("SELECT Sum(SubCost) AS Mat_Total FROM Job_Materials WHERE Job_ID = ?");
-const QString kClients = QStringLiteral("SELECT * FROM Client ORDER BY Client");
+const QString kClientNames = QStringLiteral("SELECT Client FROM Client ORDER BY Client");
+const QString kMaterialNames = QStringLiteral("SELECT Material FROM Materials ORDER BY Material");
 const QString kMaterials = QStringLiteral("SELECT * FROM Materials ORDER BY Material");
+const QString kLabourOfType = QStringLiteral("SELECT * FROM Employee WHERE Type = ? ORDER by Emp_Name");
 
 // A date picker that can show "no date": the minimum date stands for empty.
 void allowEmptyDate(QDateEdit *picker)
@@ -187,15 +189,17 @@ bool FrmJobCard::open()
     removeOrphanedProvisionalRows(*m_db);
     m_provisionalKey = ProvisionalKey::make();
 
-    dtaJob->setRecordSource(QStringLiteral("SELECT * FROM Job"));
+    // A new card shows no project row; Save reads the project table again
+    // before it adds one.  The lists read only the column they show.
+    dtaJob->setRecordSource(QStringLiteral("SELECT * FROM Job WHERE Job_ID = 0"));
     dtaJob->refresh();
     reloadClients();
-    dtaEmp2->setRecordSource(QStringLiteral("Employee"));
+    dtaEmp2->setRecordSource(QStringLiteral("SELECT Emp_Name FROM Employee"));
     dtaEmp2->refresh();
-    fillListFromColumn(m_ui->dbcProLead, *dtaEmp2, QStringLiteral("Emp_Name"));
-    dtaST->setRecordSource(QStringLiteral("Standard_Task"));
+    fillListBox(m_ui->dbcProLead, columnTexts(*dtaEmp2));
+    dtaST->setRecordSource(QStringLiteral("SELECT Standard_Task FROM Standard_Task"));
     dtaST->refresh();
-    fillListFromColumn(m_ui->dbcTask, *dtaST, QStringLiteral("Standard_Task"));
+    fillListBox(m_ui->dbcTask, columnTexts(*dtaST));
     dtaJobMat->setRecordSource(QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = 0"));
     dtaJobMat->refresh();
     reloadMaterials();
@@ -251,16 +255,16 @@ void FrmJobCard::headerChanged()
 
 void FrmJobCard::reloadClients()
 {
-    dtaClient->setRecordSource(kClients);
+    dtaClient->setRecordSource(kClientNames);
     dtaClient->refresh();
-    fillListFromColumn(m_ui->dbcClient, *dtaClient, QStringLiteral("Client"));
+    fillListBox(m_ui->dbcClient, columnTexts(*dtaClient));
 }
 
 void FrmJobCard::reloadLeaders()
 {
-    dtaEmp2->setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
+    dtaEmp2->setRecordSource(QStringLiteral("SELECT Emp_Name FROM Employee ORDER BY Emp_Name"));
     dtaEmp2->refresh();
-    fillListFromColumn(m_ui->dbcProLead, *dtaEmp2, QStringLiteral("Emp_Name"));
+    fillListBox(m_ui->dbcProLead, columnTexts(*dtaEmp2));
 }
 
 void FrmJobCard::dbcClientTextChanged(const QString &text)
@@ -286,9 +290,10 @@ void FrmJobCard::dbcProLeadTextChanged(const QString &text)
 
 void FrmJobCard::setLabourType(const QString &type)
 {
-    dtaEmp->setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE Type = ? ORDER by Emp_Name"), {type});
+    m_labourType = type;
+    dtaEmp->setRecordSource(QStringLiteral("SELECT Emp_Name FROM Employee WHERE Type = ? ORDER by Emp_Name"), {type});
     dtaEmp->refresh();
-    fillListFromColumn(m_ui->dbcEEmp, *dtaEmp, QStringLiteral("Emp_Name"));
+    fillListBox(m_ui->dbcEEmp, columnTexts(*dtaEmp));
 }
 
 void FrmJobCard::opEmpClicked()
@@ -306,6 +311,8 @@ void FrmJobCard::dbcEEmpTextChanged(const QString &text)
     taskEntryChanged();
     if (!m_db || text.isEmpty())
         return;
+    // The chosen labourer's whole row, for the rate.
+    dtaEmp->setRecordSource(kLabourOfType, {m_labourType});
     dtaEmp->refresh();
     if (dtaEmp->findFirst(QStringLiteral("Emp_Name"), text)) {
         const QVariant rate = dtaEmp->value(QStringLiteral("Emp_SRate"));
@@ -442,9 +449,9 @@ void FrmJobCard::taskRowChanged()
 
 void FrmJobCard::reloadMaterials()
 {
-    dtaMat->setRecordSource(kMaterials);
+    dtaMat->setRecordSource(kMaterialNames);
     dtaMat->refresh();
-    fillListFromColumn(m_ui->dbcMat, *dtaMat, QStringLiteral("Material"));
+    fillListBox(m_ui->dbcMat, columnTexts(*dtaMat));
 }
 
 void FrmJobCard::dbcMatTextChanged()
@@ -484,6 +491,8 @@ void FrmJobCard::addMaterial()
         refuseTypedValue(m_ui->txtMatNo);
         return;
     }
+    // The chosen material's whole row, for its price, code and supplier.
+    dtaMat->setRecordSource(kMaterials);
     dtaMat->refresh();
     if (!dtaMat->findFirst(QStringLiteral("Material"), m_ui->dbcMat->currentText())) {
         Messages::inform(this, QStringLiteral("This material is no longer in the materials list."),

@@ -114,6 +114,7 @@ private:
     bool m_saved = false;
     bool m_placed = false;
     qint64 m_provisionalKey = 0;
+    QString m_labourType;  // "Employee" or "Contractor": whose names the labour list shows
     qint64 m_jobId = 0;
     std::optional<double> m_quotedHours;
     QString m_materialOrder;  // field the materials grid is sorted by until the next Add

@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <map>
+#include <vector>
 
 QString ReportPage::text() const
 {
@@ -92,7 +93,26 @@ struct Measurer {
           lineHeight(metrics.height() * 72.0 / kMeasureDpi)
     {
     }
-    qreal width(const QString &text) const { return metrics.horizontalAdvance(text) * 72.0 / kMeasureDpi; }
+
+    // The width of a printed text in points.  Reports print the same texts
+    // (names, dates, amounts) again and again, and shaping a text costs far
+    // more than looking it up, so the widths are remembered (up to a bound).
+    qreal width(const QString &text) const
+    {
+        const auto it = widths.constFind(text);
+        if (it != widths.cend())
+            return *it;
+        if (widths.size() >= kMostRememberedWidths)
+            widths.clear();
+        const qreal w = measuredWidth(text);
+        widths.insert(text, w);
+        return w;
+    }
+    // The same, not remembered: for the trial cuts of a text too long.
+    qreal measuredWidth(const QString &text) const { return metrics.horizontalAdvance(text) * 72.0 / kMeasureDpi; }
+
+    static constexpr qsizetype kMostRememberedWidths = 65536;
+    mutable QHash<QString, qreal> widths;
 };
 
 // One measurer per font, kept while the application lives.  The fonts are
@@ -135,7 +155,7 @@ QString cutToWidth(const Measurer &m, QString text, qreal width)
     int lo = 0, hi = int(text.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (m.width(text.left(mid)) <= width + 0.01)
+        if (m.measuredWidth(text.left(mid)) <= width + 0.01)
             lo = mid;
         else
             hi = mid - 1;
@@ -174,6 +194,23 @@ QStringList wrapToWidth(const Measurer &m, const QString &input, qreal width)
     return lines;
 }
 
+// Where each line of a text item starts from the item's left edge under its
+// alignment, so that pages are drawn line by line at points.
+void placeLines(PageItem &item, const Measurer &m)
+{
+    item.lineOffsets.clear();
+    const Qt::Alignment horizontal = item.alignment & Qt::AlignHorizontal_Mask;
+    const bool right = horizontal.testFlag(Qt::AlignRight);
+    const bool centred = horizontal.testFlag(Qt::AlignHCenter);
+    if (!right && !centred)
+        return;
+    item.lineOffsets.reserve(item.lines.size());
+    for (const QString &line : std::as_const(item.lines)) {
+        const qreal room = item.rect.width() - m.width(line);
+        item.lineOffsets << (right ? room : room / 2);
+    }
+}
+
 QString longDate()
 {
     return Formatting::regionalLocale().toString(QDate::currentDate(), QLocale::LongFormat);
@@ -186,7 +223,8 @@ bool hasPagePlaceholders(const QString &text)
 
 QString resolvePlaceholders(QString text, int page, int pages)
 {
-    text.replace(QLatin1String("%D"), longDate());
+    if (text.contains(QLatin1String("%D")))
+        text.replace(QLatin1String("%D"), longDate());
     if (page > 0)
         text.replace(QLatin1String("%p"), QString::number(page));
     if (pages > 0)
@@ -407,11 +445,13 @@ private:
                     m.deferred << int(m.items.size());
                     text = resolvePlaceholders(text, m_pageNumber, 0);
                     item.lines = QStringList{text};
+                    placeLines(item, ms);
                 } else {
                     if (c.kind == ReportControl::Label)
                         text = resolvePlaceholders(text, m_pageNumber, 0);
                     item.lines = c.canGrow ? wrapToWidth(ms, text, item.rect.width())
                                            : QStringList{cutToWidth(ms, text, item.rect.width())};
+                    placeLines(item, ms);
                     if (c.canGrow) {
                         const qreal needed = item.lines.size() * ms.lineHeight;
                         if (needed > item.rect.height())
@@ -422,7 +462,7 @@ private:
             }
             }
             placed << Placed{c.rect.y(), c.rect.y() + c.rect.height(), grow};
-            m.items << item;
+            m.items << std::move(item);
         }
         // Controls below a control that grew move down with it; the section
         // grows by the most that any control's bottom moved.
@@ -442,13 +482,14 @@ private:
         return m;
     }
 
-    void addItems(const Measured &m, qreal top)
+    void addItems(Measured &&m, qreal top)
     {
         ReportPage &page = m_doc.pages.last();
         const int first = int(page.items.size());
-        for (PageItem item : m.items) {
+        page.items.reserve(first + m.items.size());
+        for (PageItem &item : m.items) {
             item.rect.translate(m_layout.margin, m_layout.margin + top);
-            page.items << item;
+            page.items << std::move(item);
         }
         for (int d : m.deferred)
             m_deferred << qMakePair(int(m_doc.pages.size()) - 1, first + d);
@@ -462,37 +503,38 @@ private:
         ++m_pageNumber;
         m_y = 0;
         if (first && !m_layout.reportHeader.isEmpty()) {
-            const Measured m = measure(m_layout.reportHeader);
-            addItems(m, m_y);
-            m_y += m.height;
+            Measured m = measure(m_layout.reportHeader);
+            const qreal height = m.height;
+            addItems(std::move(m), m_y);
+            m_y += height;
         }
         if (!m_layout.pageHeader.isEmpty()) {
-            const Measured m = measure(m_layout.pageHeader);
-            addItems(m, m_y);
-            m_y += m.height;
+            Measured m = measure(m_layout.pageHeader);
+            const qreal height = m.height;
+            addItems(std::move(m), m_y);
+            m_y += height;
         }
         m_bodyUsed = false;
     }
 
     void finishPage()
     {
-        if (!m_layout.pageFooter.isEmpty()) {
-            const Measured m = measure(m_layout.pageFooter);
-            addItems(m, m_contentHeight - m_footerHeight);
-        }
+        if (!m_layout.pageFooter.isEmpty())
+            addItems(measure(m_layout.pageFooter), m_contentHeight - m_footerHeight);
     }
 
     void place(const ReportSection &s)
     {
         if (s.isEmpty())
             return;
-        const Measured m = measure(s);
-        if (m_bodyUsed && (s.newPageBefore || m_y + m.height > bodyLimit() + 0.01)) {
+        Measured m = measure(s);
+        const qreal height = m.height;
+        if (m_bodyUsed && (s.newPageBefore || m_y + height > bodyLimit() + 0.01)) {
             finishPage();
             startPage(false);
         }
-        addItems(m, m_y);
-        m_y += m.height;
+        addItems(std::move(m), m_y);
+        m_y += height;
         m_bodyUsed = true;
     }
 
@@ -502,7 +544,9 @@ private:
         for (const auto &[page, index] : m_deferred) {
             PageItem &item = m_doc.pages[page].items[index];
             const QString text = resolvePlaceholders(item.lines.value(0), 0, pages);
-            item.lines = wrapToWidth(measurer(item.font), text, item.rect.width());
+            const Measurer &m = measurer(item.font);
+            item.lines = wrapToWidth(m, text, item.rect.width());
+            placeLines(item, m);
         }
     }
 
@@ -565,7 +609,35 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const ReportFont *current = nullptr;
+    // Most items of a page share a few fonts: each is made once per page and
+    // the painter's font changes only when it differs.
+    struct PageFont {
+        ReportFont spec;
+        QFont font;
+        QFontMetricsF metrics;
+        qreal ascent = 0;  // device pixels, from a line's top to its baseline
+    };
+    // The starts of aligned lines were measured at the resolution the PDF is
+    // written at; on other devices (the preview, a printer) text is a little
+    // wider or narrower, so there they are measured again for that device.
+    const bool measuredResolution = painter.device() && painter.device()->logicalDpiX() == int(kMeasureDpi)
+        && qFuzzyCompare(scale, kMeasureDpi / 72.0);
+    std::vector<PageFont> fonts;
+    fonts.reserve(8);
+    qsizetype current = -1;  // index of the painter's font in fonts
+    auto fontFor = [&](const ReportFont &spec) -> qsizetype {
+        if (current >= 0 && sameFont(fonts[current].spec, spec))
+            return current;
+        for (qsizetype i = 0; i < qsizetype(fonts.size()); ++i) {
+            if (sameFont(fonts[i].spec, spec))
+                return i;
+        }
+        QFont font = makeFont(spec);
+        QFontMetricsF metrics(font, painter.device());
+        const qreal ascent = metrics.ascent();
+        fonts.push_back(PageFont{spec, std::move(font), std::move(metrics), ascent});
+        return qsizetype(fonts.size()) - 1;
+    };
     for (const PageItem &item : document.pages[page].items) {
         const QRectF r(item.rect.x() * scale, item.rect.y() * scale, item.rect.width() * scale,
                        item.rect.height() * scale);
@@ -584,16 +656,22 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
             break;
         case PageItem::Text: {
             painter.setPen(item.color);
-            // Most items of a page share a few fonts; changing the painter's
-            // font only when it differs keeps long reports fast to write.
-            if (!current || !sameFont(*current, item.font)) {
-                painter.setFont(makeFont(item.font));
-                current = &item.font;
+            if (const qsizetype font = fontFor(item.font); font != current) {
+                current = font;
+                painter.setFont(fonts[current].font);
             }
+            // Each line at its baseline, where its top-aligned box would put
+            // it, and at the start its alignment gave it when laid out.
+            const PageFont &font = fonts[current];
             const qreal lh = item.lineHeight * scale;
-            const int flags = int(item.alignment | Qt::AlignTop) | Qt::TextSingleLine | Qt::TextDontClip;
-            for (int i = 0; i < item.lines.size(); ++i)
-                painter.drawText(QRectF(r.x(), r.y() + i * lh, r.width(), lh), flags, item.lines[i]);
+            for (int i = 0; i < item.lines.size(); ++i) {
+                qreal offset = item.lineOffset(i) * scale;
+                if (!measuredResolution && !item.lineOffsets.isEmpty()) {
+                    const qreal room = r.width() - font.metrics.horizontalAdvance(item.lines[i]);
+                    offset = item.alignment.testFlag(Qt::AlignRight) ? room : room / 2;
+                }
+                painter.drawText(QPointF(r.x() + offset, r.y() + i * lh + font.ascent), item.lines[i]);
+            }
             break;
         }
         }

@@ -18,6 +18,10 @@ struct PageItem
     Kind kind = Text;
     QRectF rect;
     QStringList lines;      // text: one entry per printed line (wrapped or cut already)
+    // Text: where each line starts, in points from the rect's left edge, as
+    // the alignment puts it (measured when the report is laid out); empty
+    // when every line starts at the left edge.
+    QList<qreal> lineOffsets;
     qreal lineHeight = 0;
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
@@ -28,7 +32,9 @@ struct PageItem
     QString control;
 
     QString text() const { return lines.join(QLatin1Char('\n')); }
+    qreal lineOffset(int line) const { return line < lineOffsets.size() ? lineOffsets[line] : 0; }
 };
+Q_DECLARE_TYPEINFO(PageItem, Q_RELOCATABLE_TYPE);
 
 struct ReportPage
 {

@@ -1,0 +1,267 @@
+// Start-up and screen opening, each beside its floor in the same run:
+//
+//  - the program's start-up (splash, main window loaded and shown maximised,
+//    tip of the day) until the main window has been painted, against a bare
+//    QMainWindow shown maximised until it has been painted: both as a whole
+//    process (this program started again in a child mode, from its start to
+//    the paint, which is what the user waits for) and within this process
+//    (the same windows again, the application already set up);
+//  - opening the project card, the task entry and the completed tasks log on
+//    the large benchmark master file until the screen has been painted,
+//    against one key derivation of the same file (every opening derives the
+//    key once, in its availability check).
+//
+// Start-up is meant to be measured under X (run it with DISPLAY set, e.g.
+// under Xvfb with a window manager); without DISPLAY everything runs
+// offscreen.
+#include "app/MdiMain.h"
+#include "app/Module1.h"
+#include "app/ProgramFolder.h"
+#include "app/ScreenRegistry.h"
+#include "db/Database.h"
+#include "db/Settings.h"
+#include "logging/FrmJLog.h"
+#include "logging/FrmLEntry.h"
+#include "projects/FrmJobCard.h"
+#include "BenchFiles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+QString g_bigFile;
+
+// Waits until a widget of the given window has received a paint event (the
+// window's first paint is done when the event that carried it returns).
+class PaintWatch : public QObject
+{
+public:
+    using IsWatched = std::function<bool(QWidget *window)>;
+    explicit PaintWatch(QWidget *window) : PaintWatch([window](QWidget *w) { return w == window; }) {}
+    explicit PaintWatch(IsWatched isWatched) : m_isWatched(std::move(isWatched)) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool wait(int timeoutMs = 10000)
+    {
+        if (m_painted)
+            return true;
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_loop = nullptr;
+        return m_painted;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType()
+            && m_isWatched(static_cast<QWidget *>(watched)->window())) {
+            m_painted = true;
+            if (m_loop)
+                QTimer::singleShot(0, m_loop, &QEventLoop::quit);
+        }
+        return false;
+    }
+
+private:
+    IsWatched m_isWatched;
+    QEventLoop *m_loop = nullptr;
+    bool m_painted = false;
+};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// ---- start-up ----------------------------------------------------------------
+
+QString g_settingsDir;
+QString g_programDir;
+
+// One start of this program in a child mode ("bare" or "app"), from the
+// process's start until it ends at the main window's first paint.  The
+// children's processor time is counted too: it is steadier than the wall
+// time on a loaded machine.
+void startChild(benchmark::State &state, const QString &mode)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TALLYVANE_BENCH_SETTINGS"), g_settingsDir);
+    env.insert(QStringLiteral("TALLYVANE_BENCH_PROGRAM"), g_programDir);
+    double childCpu = 0;
+    for (auto _ : state) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-child"), mode});
+        if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the child start failed");
+            return;
+        }
+        getrusage(RUSAGE_CHILDREN, &after);
+        auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        childCpu += seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+    }
+    state.counters["child_cpu_ms"] = childCpu * 1000.0 / double(state.iterations());
+}
+
+void BM_StartProcess_Bare(benchmark::State &state) { startChild(state, QStringLiteral("bare")); }
+void BM_StartProcess(benchmark::State &state) { startChild(state, QStringLiteral("app")); }
+
+// The child: starts as the program does and ends at once at the paint.
+int runChild(int argc, char **argv, const QString &mode)
+{
+    QApplication app(argc, argv);
+    if (mode == QLatin1String("bare")) {
+        QMainWindow window;
+        PaintWatch painted(&window);
+        window.showMaximized();
+        std::_Exit(painted.wait() ? 0 : 1);
+    }
+    const QString settings = qEnvironmentVariable("TALLYVANE_BENCH_SETTINGS");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+    ProgramFolder::setPath(qEnvironmentVariable("TALLYVANE_BENCH_PROGRAM"));
+    PaintWatch painted([](QWidget *w) { return qobject_cast<MdiMain *>(w) != nullptr; });
+    Module1::prepareApplication();
+    registerAllScreens();
+    MdiMain *main = Module1::startUp();
+    benchmark::DoNotOptimize(main);
+    std::_Exit(painted.wait() ? 0 : 1);
+}
+
+void BM_StartUp_Bare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto window = std::make_unique<QMainWindow>();
+        PaintWatch painted(window.get());
+        window->showMaximized();
+        if (!painted.wait()) {
+            state.SkipWithError("the bare main window was never painted");
+            return;
+        }
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void BM_StartUp(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PaintWatch painted([](QWidget *w) { return qobject_cast<MdiMain *>(w) != nullptr; });
+        std::unique_ptr<MdiMain> main(Module1::startUp());
+        if (!painted.wait()) {
+            state.SkipWithError("the main window was never painted");
+            return;
+        }
+        state.PauseTiming();
+        main.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+// ---- screen opening --------------------------------------------------------------
+
+void BM_KeyDerivation(benchmark::State &state)
+{
+    for (auto _ : state) {
+        DbError error;
+        auto db = Database::open(g_bigFile, BenchFiles::password(), &error);
+        if (!db) {
+            state.SkipWithError("the bench file did not open");
+            return;
+        }
+        benchmark::DoNotOptimize(db);
+    }
+}
+
+void openScreen(benchmark::State &state, const std::function<QWidget *()> &create)
+{
+    Settings::setLocation(g_bigFile);
+    for (auto _ : state) {
+        std::unique_ptr<QWidget> screen(create());
+        if (!screen) {
+            state.SkipWithError("the screen did not open");
+            return;
+        }
+        PaintWatch painted(screen.get());
+        screen->show();
+        if (!painted.wait()) {
+            state.SkipWithError("the screen was never painted");
+            return;
+        }
+        state.PauseTiming();
+        screen.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Open_ProjectCard(benchmark::State &state) { openScreen(state, [] { return FrmJobCard::create(); }); }
+void BM_Open_TaskEntry(benchmark::State &state) { openScreen(state, [] { return FrmLEntry::create(); }); }
+void BM_Open_CompletedLog(benchmark::State &state) { openScreen(state, [] { return FrmJLog::create(); }); }
+
+BENCHMARK(BM_StartProcess_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_StartProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_StartUp_Bare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_ProjectCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_TaskEntry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_CompletedLog)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    if (argc == 3 && qstrcmp(argv[1], "--start-child") == 0)
+        return runChild(argc, argv, QString::fromLatin1(argv[2]));
+    QTemporaryDir settings;  // never the user's settings
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tallyvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    Settings::setDatabasePassword(BenchFiles::password());
+    // A program folder with a tips file, so start-up shows the tip as it
+    // does on a fresh installation.
+    QTemporaryDir program;
+    QFile tips(program.filePath(QStringLiteral("TIPOFDAY.TXT")));
+    if (tips.open(QIODevice::WriteOnly))
+        tips.write("Click the heading of a column to sort by it.\nPress F1 for help on the screen you are in.\n");
+    tips.close();
+    ProgramFolder::setPath(program.path());
+    g_settingsDir = settings.path();
+    g_programDir = program.path();
+    registerAllScreens();
+    g_bigFile = BenchFiles::big();
+    Settings::setLocation(g_bigFile);
+    Settings::setShowTipsAtStartup(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
