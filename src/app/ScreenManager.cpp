@@ -5,6 +5,13 @@
 #include "app/GridSetup.h"
 #include "app/WindowMemory.h"
 
+#include "db/Formatting.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QDialog>
+#include <QPushButton>
+#include <QShortcut>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -13,6 +20,30 @@
 namespace {
 
 ScreenManager *g_instance = nullptr;
+
+// Enter presses the screen's default button, as in a dialog, unless the
+// focus is on another button (Enter there never presses a button that may
+// delete) or in a list whose own list is open.
+void pressDefaultButtonOnEnter(QWidget *screen)
+{
+    if (qobject_cast<QDialog *>(screen))
+        return;  // a dialog does this itself
+    for (QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (!button->isDefault())
+            continue;
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+            auto *shortcut = new QShortcut(QKeySequence(key), screen);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, button, [button, screen] {
+                QWidget *focus = screen->focusWidget();
+                if (qobject_cast<QAbstractButton *>(focus) && focus != button)
+                    return;
+                if (button->isVisible() && button->isEnabled())
+                    button->click();
+            });
+        }
+    }
+}
 
 // Every child frame's own menu offers Close on Ctrl+W and Ctrl+F4, as a
 // shortcut of the frame and of the whole main window; beside Window > Close
@@ -149,6 +180,10 @@ void ScreenManager::prepareScreen(QWidget *screen)
 {
     GridSetup::applyTo(screen);
     Contrast::keepFixedColoursReadable(screen);
+    pressDefaultButtonOnEnter(screen);
+    // Date pickers show the one short date of grids and boxes.
+    for (QDateEdit *picker : screen->findChildren<QDateEdit *>())
+        picker->setDisplayFormat(Formatting::shortDateFormat());
 }
 
 void ScreenManager::rememberLayout(QWidget *frame)

@@ -35,6 +35,11 @@ static QString fullYearShortFormat(const QLocale &locale)
 
 // ---- display ---------------------------------------------------------------
 
+QString shortDateFormat()
+{
+    return fullYearShortFormat(regionalLocale());
+}
+
 QString currency(Money amount)
 {
     // Round the exact amount to cents half to even, then lay the digits out

@@ -24,6 +24,7 @@ QLocale regionalLocale();
 // value shown.
 QString currency(Money amount);                 // "$27.50" in the regional currency format, exact to the cent
 QString shortDate(const QDate &date);           // regional short date with a four-digit year; "" for a null date
+QString shortDateFormat();                      // the format shortDate uses ("dd/MM/yyyy"), for date pickers
 QString yesNo(bool value);                      // "Yes" / "No"
 QString generalNumber(double value);            // "7.5", "12", "0.00001" (15 significant digits, never an exponent)
 // Plain text of a stored value as a bound text box shows it: money as a
