@@ -76,17 +76,17 @@ private slots:
         QDir().mkpath(env->scratchPath(QStringLiteral("pdfs")));
         const QString first = env->scratchPath(QStringLiteral("pdfs/listing.pdf"));
         ReportPreview preview(twoPages());
-        user->filesToSave = {first};
+        user->filesToSave = {SaveFileChoice{first, 0}};
         preview.exportPdfAs();
         QVERIFY(QFileInfo(first).isFile());
         QVERIFY(preview.statusText().contains(QDir::toNativeSeparators(first)));
         QCOMPARE(ReportPreview::pdfFolder(), QFileInfo(first).absolutePath());
 
         // The next export starts in that folder, proposing the report's title.
-        user->filesToSave = {QString()};
+        user->filesToSave = {SaveFileChoice()};
         preview.exportPdfAs();
         QCOMPARE(user->saveRequests.size(), 2);
-        QCOMPARE(user->saveRequests.last().folder,
+        QCOMPARE(user->saveRequests.last().suggestedPath,
                  QDir(QFileInfo(first).absolutePath()).filePath(QStringLiteral("Client Listing.pdf")));
     }
 };

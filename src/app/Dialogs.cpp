@@ -50,6 +50,8 @@ public:
     {
         QPageSetupDialog dialog(printer, parent);
         return dialog.exec() == QDialog::Accepted;
+    }
+
     std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) override
     {
         QDialog dialog(parent);
@@ -111,6 +113,8 @@ bool choosePrinter(QWidget *parent, QPrinter *printer)
 bool pageSetup(QWidget *parent, QPrinter *printer)
 {
     return presenter()->pageSetup(parent, printer);
+}
+
 std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial)
 {
     return presenter()->chooseServer(parent, initial);

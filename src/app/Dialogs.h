@@ -30,6 +30,8 @@ struct SaveFileChoice
     QString path;          // empty when cancelled
     int filterIndex = 0;   // which of the request's filters was chosen
     bool cancelled() const { return path.isEmpty(); }
+};
+
 // A database on a server, as File > Open connects to it.  The password is
 // kept apart: it never becomes part of the location.
 struct ServerChoice

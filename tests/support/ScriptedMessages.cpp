@@ -42,6 +42,8 @@ SaveFileChoice ScriptedMessages::saveFile(QWidget *, const SaveFileRequest &requ
 {
     saveRequests << request;
     return filesToSave.isEmpty() ? SaveFileChoice() : filesToSave.takeFirst();
+}
+
 std::optional<ServerChoice> ScriptedMessages::chooseServer(QWidget *, const ServerChoice &initial)
 {
     serverRequests << initial;
