@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/StatusNote.h"
 #include "db/Availability.h"
 #include "reports/DataSources.h"
 #include "reports/ReportPreview.h"
@@ -152,6 +153,7 @@ bool printDirectly(QWidget *parent, const Prepared &prepared)
         Messages::inform(parent, QObject::tr("The log sheet could not be sent to the printer."), QStringLiteral(" Print"));
         return false;
     }
+    StatusNote::tell(QObject::tr("%1 sent to the printer").arg(document.title));
     return true;
 }
 
