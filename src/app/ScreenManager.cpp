@@ -2,6 +2,7 @@
 
 #include "app/Contrast.h"
 #include "app/GridSetup.h"
+#include "app/TypeAhead.h"
 #include "app/WindowMemory.h"
 
 #include "db/Formatting.h"
@@ -178,6 +179,7 @@ void ScreenManager::prepareScreen(QWidget *screen)
     GridSetup::applyTo(screen);
     Contrast::keepFixedColoursReadable(screen);
     pressDefaultButtonOnEnter(screen);
+    TypeAhead::applyTo(screen);
     // Date pickers show the one short date of grids and boxes.
     for (QDateEdit *picker : screen->findChildren<QDateEdit *>())
         picker->setDisplayFormat(Formatting::shortDateFormat());
