@@ -1,6 +1,7 @@
 #include "app/ScreenManager.h"
 
 #include "app/Contrast.h"
+#include "app/FieldWidths.h"
 #include "app/GridSetup.h"
 #include "app/TypeAhead.h"
 #include "app/WindowMemory.h"
@@ -183,6 +184,7 @@ void ScreenManager::prepareScreen(QWidget *screen)
     // Date pickers show the one short date of grids and boxes.
     for (QDateEdit *picker : screen->findChildren<QDateEdit *>())
         picker->setDisplayFormat(Formatting::shortDateFormat());
+    FieldWidths::capIn(screen);
 }
 
 void ScreenManager::rememberLayout(QWidget *frame)
