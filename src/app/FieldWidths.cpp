@@ -61,6 +61,10 @@ void capIn(QWidget *screen)
         field->setFixedWidth(qMax(width, field->minimumWidth()));
         layout->setAlignment(field, (layout->itemAt(at)->alignment() & Qt::AlignVertical_Mask) | Qt::AlignLeft);
     }
+    // The screen's size hints count the fixed widths from now on, before
+    // its frame is sized.
+    top->invalidate();
+    top->activate();
 }
 
 } // namespace FieldWidths
