@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -491,8 +492,10 @@ private slots:
         ui()->dbcJLJob->setEditText(QStringLiteral("Bathroom"));
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
         selectTask(QStringLiteral("T1"));
+        StatusBarStandIn statusBar;
         QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);
         QVERIFY(user->shown.isEmpty());  // no confirmation
+        QCOMPARE(statusBar.text(), QStringLiteral("1 entry and 2 materials deleted"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log WHERE Task_ID = 1")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = 1")), 0);
         // Other entries' materials and the pending ones stay.
@@ -504,6 +507,20 @@ private slots:
         QCOMPARE(shownTasks(), tasks({2, 5}));
         QCOMPARE(ui()->txtTask->text(), QStringLiteral("T2"));
         QCOMPARE(shownMaterials(), QStringList({"Pipe"}));
+    }
+
+    // Task entry selects an entry it added or saved in the log, read afresh.
+    void showEntrySelectsItScrolledIntoView()
+    {
+        for (int i = 0; i < 60; ++i)
+            addEntry({100 + i, "Attic", "Ann", "Mu", "2020-01-01", 1.0, 275000});  // all before T3
+        ui()->dbgJLog->resize(ui()->dbgJLog->width(), 200);
+        QVERIFY(log->showEntry(3));
+        QCOMPARE(ui()->txtJNum->text(), QStringLiteral("3"));
+        const QModelIndex current = ui()->dbgJLog->currentIndex();
+        QVERIFY(ui()->dbgJLog->selectionModel()->isRowSelected(current.row()));
+        QVERIFY(ui()->dbgJLog->viewport()->rect().intersects(ui()->dbgJLog->visualRect(current)));
+        QVERIFY(!log->showEntry(9999));
     }
 
     void deleteKeepsTheHeadingOrder()

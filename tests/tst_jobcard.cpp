@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -208,6 +209,58 @@ private slots:
         QCOMPARE(ui->txtLabTotal->text(), yes ? QStringLiteral("$0.00") : QStringLiteral("$300.00"));
         QCOMPARE(card->quotedHours().has_value(), !yes);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), yes ? 0 : 1);
+    }
+
+    // What each action did is told in the status bar; a new row is selected
+    // wherever the grid's order puts it.
+    void actionsTellTheStatusBar_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("add task") << "add task" << "Task added";
+        QTest::newRow("delete task") << "delete task" << "1 task deleted";
+        QTest::newRow("add material") << "add material" << "Material added";
+        QTest::newRow("delete material") << "delete material" << "1 material deleted";
+        QTest::newRow("save new project") << "save new" << "Project saved";
+        QTest::newRow("save edited project") << "save edit" << "Project saved";
+    }
+    void actionsTellTheStatusBar()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, note);
+        StatusBarStandIn statusBar;
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        auto *ui = card->ui();
+        addTask(card, QStringLiteral("5"), QStringLiteral("Ann"), QStringLiteral("1"));
+        addMaterial(card, QStringLiteral("Pipe"), QStringLiteral("1"));
+        if (action == QLatin1String("save edit")) {
+            const qint64 id = saveNew(card);
+            QTRY_VERIFY(cards.last().isNull());
+            card = newCard();
+            QVERIFY(card->setUpForEdit(id));
+            ui = card->ui();
+        }
+        statusBar.clear();
+        if (action == QLatin1String("add task")) {
+            // Step 1 sorts before step 5: the new task is the first row.
+            addTask(card, QStringLiteral("1"), QStringLiteral("Bob"), QStringLiteral("2"));
+            QCOMPARE(ui->dbgTasks->currentIndex().row(), 0);
+            QCOMPARE(ui->dbgTasks->currentIndex().siblingAtColumn(3).data().toString(), QStringLiteral("Bob"));
+            QVERIFY(ui->dbgTasks->selectionModel()->isRowSelected(0));
+        } else if (action == QLatin1String("delete task")) {
+            QTest::mouseClick(ui->cmdDelTask, Qt::LeftButton);
+        } else if (action == QLatin1String("add material")) {
+            addMaterial(card, QStringLiteral("Tap"), QStringLiteral("2"));
+            QCOMPARE(ui->dbgMats->currentIndex().row(), 1);
+        } else if (action == QLatin1String("delete material")) {
+            QTest::mouseClick(ui->cmdDel, Qt::LeftButton);
+        } else if (action == QLatin1String("save new")) {
+            saveNew(card);
+        } else {
+            QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
+        }
+        QCOMPARE(statusBar.text(), note);
     }
 
     void materialsPriceTheLine()

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -109,6 +110,53 @@ private slots:
             list->hidePopup();
             closeScreen(window);
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Typing the first letters of an entry of an editable list, in any
+    // letter case, completes it; a text the list does not hold stays as typed.
+    void typeAheadInEditableLists_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("project card's client, listed") << "frmJobCard/dbcClient" << true;
+        QTest::newRow("project card's leader, listed") << "frmJobCard/dbcProLead" << true;
+        QTest::newRow("project card's task, listed") << "frmJobCard/dbcTask" << true;
+        QTest::newRow("project card's client, new name") << "frmJobCard/dbcClient" << false;
+    }
+    void typeAheadInEditableLists()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, listed);
+        const QStringList parts = where.split(QLatin1Char('/'));
+        QPointer<QWidget> window = main->screens()->show(parts.at(0));
+        QVERIFY(window);
+        auto *box = window->findChild<QComboBox *>(parts.at(1));
+        QVERIFY(box && box->isEditable());
+        box->setEnabled(true);
+        window->activateWindow();
+        box->setFocus();
+        QCoreApplication::processEvents();
+        QString entry;
+        for (int i = 0; i < box->count() && entry.size() < 2; ++i)
+            entry = box->itemText(i);
+        QVERIFY2(entry.size() >= 2, "the demo file fills the list");
+        box->lineEdit()->clear();
+        // The first two letters in the other letter case.
+        QString typed = entry.left(2);
+        for (QChar &c : typed)
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+        if (!listed)
+            typed = QStringLiteral("Zqx");
+        QTest::keyClicks(box->lineEdit(), typed);
+        if (listed) {
+            QVERIFY2(box->currentText().startsWith(entry.left(2), Qt::CaseInsensitive), qPrintable(box->currentText()));
+            QCOMPARE(box->findText(box->currentText(), Qt::MatchFixedString) >= 0, true);
+            QCOMPARE(box->lineEdit()->selectedText(), box->currentText().mid(2));
+        } else {
+            QCOMPARE(box->currentText(), typed);
+        }
+        closeScreen(window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -122,8 +123,10 @@ private slots:
         const qint64 id = list->projects()->value(QStringLiteral("Job_ID")).toLongLong();
         for (int a : answers)
             user->answers << (a ? Message::Answer::Yes : Message::Answer::No);
+        StatusBarStandIn statusBar;
         QTest::mouseClick(list->ui()->cmdJLDel, Qt::LeftButton);
         QCOMPARE(user->shown.size(), questions);
+        QCOMPARE(statusBar.text(), deleted ? QStringLiteral("1 project, 2 tasks and 1 material deleted") : QString());
         if (questions == 2) {
             QCOMPARE(user->shown[0].title, QStringLiteral("Project Not Completed"));
             QCOMPARE(user->shown[0].text, QStringLiteral("This Project is not complete, do you really want to Delete it?"));

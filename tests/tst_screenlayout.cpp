@@ -10,6 +10,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMap>
 #include <QtTest>
 
 // Every registered screen, opened as a user opens it in a main window of
@@ -76,9 +80,36 @@ private slots:
                                   .arg(sub->width()).arg(sub->height()).arg(room.width()).arg(room.height());
             }
         }
+        // Widened to a full-HD screen, one-line fields keep their width.
+        QWidget *frame = screen->isWindow() ? screen : screen->parentWidget();
+        QMap<QWidget *, int> opening;
+        for (QWidget *field : oneLineFields(screen))
+            opening.insert(field, field->width());
+        frame->resize(1900, frame->height());
+        QCoreApplication::processEvents();
+        for (auto it = opening.cbegin(); it != opening.cend(); ++it) {
+            if (it.key()->width() > it.value())
+                faults << QStringLiteral("%1 widened from %2 to %3 px").arg(it.key()->objectName()).arg(it.value()).arg(it.key()->width());
+        }
         closeScreen(screen);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+private:
+    // The text fields, list boxes and date pickers shown on a screen.
+    static QList<QWidget *> oneLineFields(QWidget *screen)
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : screen->findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            if (qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                || (qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w->parentWidget())
+                    && !qobject_cast<QAbstractSpinBox *>(w->parentWidget())))
+                out << w;
+        }
+        return out;
     }
 };
 

@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -260,8 +261,10 @@ private slots:
         ui->txtNote->setText(QStringLiteral("Sink fitted"));
         if (completed)
             QTest::mouseClick(ui->ckbJP, Qt::LeftButton);
+        StatusBarStandIn statusBar;
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QVERIFY(user->shown.isEmpty());
+        QCOMPARE(statusBar.text(), QStringLiteral("Entry added"));
 
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT Job_ID || '|' || Job || '|' || Client || '|' || Employee || '|' || Task || '|' || S_Date "

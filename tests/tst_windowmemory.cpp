@@ -97,7 +97,7 @@ private slots:
         QVERIFY(frame);
         const QRect room = main->mdiArea()->viewport()->rect();
         QVERIFY2(room.contains(frame->geometry().topLeft()), "the title bar is out of reach");
-        QVERIFY(frame->width() >= frame->minimumSizeHint().width());
+        QVERIFY2(frame->width() >= frame->minimumSizeHint().width(), qPrintable(QStringLiteral("%1 < %2").arg(frame->width()).arg(frame->minimumSizeHint().width())));
         QVERIFY(frame->height() >= frame->minimumSizeHint().height());
         close(frame->widget());
     }

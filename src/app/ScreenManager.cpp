@@ -1,8 +1,10 @@
 #include "app/ScreenManager.h"
 
 #include "app/Contrast.h"
+#include "app/FieldWidths.h"
 #include "app/GridContextMenu.h"
 #include "app/GridSetup.h"
+#include "app/TypeAhead.h"
 #include "app/WindowMemory.h"
 
 #include "db/Formatting.h"
@@ -181,9 +183,11 @@ void ScreenManager::prepareScreen(QWidget *screen)
     GridSetup::applyTo(screen);
     Contrast::keepFixedColoursReadable(screen);
     pressDefaultButtonOnEnter(screen);
+    TypeAhead::applyTo(screen);
     // Date pickers show the one short date of grids and boxes.
     for (QDateEdit *picker : screen->findChildren<QDateEdit *>())
         picker->setDisplayFormat(Formatting::shortDateFormat());
+    FieldWidths::capIn(screen);
 }
 
 void ScreenManager::rememberLayout(QWidget *frame)

@@ -34,4 +34,23 @@ QString current()
     return bar ? bar->currentMessage() : QString();
 }
 
+QString count(int n, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? one : many);
+}
+
+QString deleted(const QStringList &counts)
+{
+    QStringList parts;
+    for (const QString &c : counts) {
+        if (!c.startsWith(QLatin1String("0 ")))
+            parts << c;
+    }
+    if (parts.isEmpty())
+        return QStringLiteral("Nothing deleted");
+    const QString last = parts.takeLast();
+    const QString joined = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return joined + QStringLiteral(" deleted");
+}
+
 } // namespace StatusNote

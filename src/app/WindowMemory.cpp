@@ -1,5 +1,8 @@
 #include "app/WindowMemory.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "db/Settings.h"
 
 #include <QMainWindow>
@@ -26,6 +29,10 @@ bool restore(QMdiSubWindow *frame, const QString &screen)
         return false;
     // A screen never comes back smaller than its controls need, nor larger
     // than it is allowed to be.
+    // Size hints are those of the screen as laid out now.
+    QCoreApplication::sendPostedEvents(frame, QEvent::LayoutRequest);
+    if (frame->widget())
+        QCoreApplication::sendPostedEvents(frame->widget(), QEvent::LayoutRequest);
     const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
     stored.setSize(stored.size().expandedTo(least).boundedTo(frame->maximumSize()));
     // Its title bar stays inside the area so it can be grabbed; a window

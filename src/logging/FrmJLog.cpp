@@ -3,6 +3,7 @@
 #include "app/ListEntryWatcher.h"
 #include "app/Messages.h"
 #include "app/ScreenManager.h"
+#include "app/StatusNote.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
 #include "db/RecordSetModel.h"
@@ -359,10 +360,23 @@ void FrmJLog::cmdDelClicked()
     const qint64 taskId = m_ui->txtJNum->text().toLongLong();
     if (!m_db || !dtaJLog->hasCurrent() || taskId <= 0)
         return;
-    deleteEntry(taskId);
+    // The entry's materials go with it.
+    const int materials = dtaJLogMat->rowCount();
+    const bool deleted = deleteEntry(taskId);
     dtaJLogMat->refresh();
     // The same filter and order as before.
     dtaJLog->refresh();
+    if (deleted)
+        StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("entry"), tr("entries")),
+                                              StatusNote::count(materials, tr("material"), tr("materials"))}));
+}
+
+bool FrmJLog::showEntry(qint64 taskId)
+{
+    if (!m_db)
+        return false;
+    dtaJLog->refresh();
+    return dtaJLog->findFirst(QStringLiteral("Task_ID"), taskId);
 }
 
 void FrmJLog::cmdUTasksClicked()

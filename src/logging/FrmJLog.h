@@ -49,6 +49,10 @@ public:
     };
     Query filterQuery(const QString &orderField) const;
 
+    // Reads the entries again (same filter and order) and selects the entry,
+    // scrolled into view; false when the filter leaves it out.
+    bool showEntry(qint64 taskId);
+
 private slots:
     void dbcJLJobClicked();
     void dbcJLEmpClicked();

@@ -7,7 +7,9 @@
 #include "db/Database.h"
 #include "db/Formatting.h"
 #include "db/Money.h"
+#include "app/StatusNote.h"
 #include "db/RecordSetModel.h"
+#include "logging/FrmJLog.h"
 #include "projects/ProvisionalKey.h"
 #include "logging/OverrunIndicator.h"
 #include "ui_FrmLEntry.h"
@@ -601,6 +603,7 @@ void FrmLEntry::addMaterial(bool fromMasterList)
     box->setCurrentIndex(-1);
     m_ui->txtMatNum->setText(QStringLiteral("1"));
     updateMaterialAddEnabled();
+    StatusNote::tell(tr("Material added"));
 }
 
 void FrmLEntry::cmdAddJobMatClicked() { addMaterial(false); }
@@ -620,8 +623,10 @@ void FrmLEntry::cmdRemoveClicked()
     if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Material?"),
                        QStringLiteral("Delete Confirmation")))
         return;
-    dtaLogMat->deleteCurrent();
+    const bool deleted = dtaLogMat->deleteCurrent();
     showMaterialsOfTheDay(true);
+    if (deleted)
+        StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("material"), tr("materials"))}));
 }
 
 void FrmLEntry::removePendingMaterials()
@@ -775,7 +780,10 @@ void FrmLEntry::cmdPJobClicked()
                       QStringLiteral("The task could not be added (%1)."));
         return;
     }
+    const qint64 added = dtaJLog->lastInsertKey();
     clearEntry();
+    StatusNote::tell(tr("Entry added"));
+    showEntryInLog(added, false);
 }
 
 // A refused write stores nothing and closes nothing: the entry and its
@@ -942,8 +950,10 @@ void FrmLEntry::cmdSaveClicked()
                       QStringLiteral("The task could not be saved (%1)."));
         return;
     }
-    // A saved correction ends the edit: the log shows the entries again.
-    showLog();
+    // A saved correction ends the edit: the log shows the entries again,
+    // the corrected one selected.
+    StatusNote::tell(tr("Entry saved"));
+    showEntryInLog(m_ui->txtJNum->text().toLongLong(), true);
     closeForm();
 }
 
@@ -990,6 +1000,18 @@ void FrmLEntry::showLog()
 {
     if (ScreenManager *screens = ScreenManager::instance())
         screens->show(QStringLiteral("frmJLog"));
+}
+
+// Selects an entry in the completed tasks log, read afresh, opening the log
+// when asked to.
+void FrmLEntry::showEntryInLog(qint64 taskId, bool openIfClosed)
+{
+    ScreenManager *screens = ScreenManager::instance();
+    if (!screens)
+        return;
+    QWidget *log = openIfClosed ? screens->show(QStringLiteral("frmJLog")) : screens->find(QStringLiteral("frmJLog"));
+    if (auto *entries = qobject_cast<FrmJLog *>(log))
+        entries->showEntry(taskId);
 }
 
 void FrmLEntry::cmdJClsClicked()

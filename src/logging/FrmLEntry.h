@@ -127,6 +127,7 @@ private:
     void removeOrphanedPendingMaterials();
     void closeForm();
     void showLog();
+    void showEntryInLog(qint64 taskId, bool openIfClosed);
 
     QList<RecordSet *> recordSets() const;
 

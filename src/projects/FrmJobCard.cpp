@@ -4,10 +4,12 @@
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
+#include "app/StatusNote.h"
 #include "db/Database.h"
 #include "db/Formatting.h"
 #include "db/Money.h"
 #include "db/RecordSetModel.h"
+#include "projects/FrmJobList.h"
 #include "projects/ProvisionalKey.h"
 #include "ui_FrmJobCard.h"
 
@@ -410,7 +412,10 @@ void FrmJobCard::addTask()
                       QStringLiteral("The task could not be added (%1)."));
         return;
     }
+    const qint64 added = dtaJobTask->lastInsertKey();
     showTasks();
+    // The grid is in step order: the new task is selected wherever it falls.
+    dtaJobTask->findFirst(QStringLiteral("Task_ID"), added);
     rereadTaskSums();
     if (m_editMode)
         m_ui->txtMatTotal->setText(Formatting::currency(Formatting::toMoneyOrZero(m_ui->txtMatTotal->text())));
@@ -420,6 +425,7 @@ void FrmJobCard::addTask()
     m_ui->txtERate->clear();
     m_ui->txtEHours->clear();
     m_ui->DTTask->setDate(QDate::currentDate());
+    StatusNote::tell(tr("Task added"));
 }
 
 void FrmJobCard::deleteTask()
@@ -428,9 +434,11 @@ void FrmJobCard::deleteTask()
         return;
     if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Task?"), QStringLiteral("Delete Confirmation")))
         return;
-    dtaJobTask->deleteCurrent();
+    const bool deleted = dtaJobTask->deleteCurrent();
     dtaJobTask->refresh();
     rereadTaskSums();
+    if (deleted)
+        StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("task"), tr("tasks"))}));
 }
 
 void FrmJobCard::cmdTAddClicked() { addTask(); }
@@ -528,6 +536,7 @@ void FrmJobCard::addMaterial()
         m_ui->txtLabTotal->setText(Formatting::currency(Formatting::toMoneyOrZero(m_ui->txtLabTotal->text())));
     m_ui->dbcMat->setCurrentIndex(-1);
     m_ui->txtMatNo->clear();
+    StatusNote::tell(tr("Material added"));
 }
 
 void FrmJobCard::deleteMaterial()
@@ -537,9 +546,11 @@ void FrmJobCard::deleteMaterial()
     if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Material?"),
                        QStringLiteral("Delete Confirmation")))
         return;
-    dtaJobMat->deleteCurrent();
+    const bool deleted = dtaJobMat->deleteCurrent();
     showMaterials();
     rereadMaterialSum();
+    if (deleted)
+        StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("material"), tr("materials"))}));
 }
 
 void FrmJobCard::cmdAddClicked() { addMaterial(); }
@@ -748,7 +759,10 @@ void FrmJobCard::cmdJAddClicked()
         return;
     }
     m_saved = true;
+    StatusNote::tell(tr("Project saved"));
+    const qint64 jobId = dtaJob->lastInsertKey();
     closeCard();
+    showInProjectList(jobId, false);
 }
 
 void FrmJobCard::cmdSaveClicked()
@@ -758,11 +772,24 @@ void FrmJobCard::cmdSaveClicked()
         reportRefusal(error, QStringLiteral(" Unable to Save"), QStringLiteral("The project could not be saved (%1)."));
         return;
     }
+    StatusNote::tell(tr("Project saved"));
+    const qint64 jobId = m_jobId;
     closeCard();
     // The Project List shows the saved project, opened if need be.
-    if (ScreenManager *screens = ScreenManager::instance()) {
-        if (QWidget *list = screens->show(QStringLiteral("frmJobList")))
-            QMetaObject::invokeMethod(list, "reloadProjects");
+    showInProjectList(jobId, true);
+}
+
+// Re-reads the Project List (opening it when asked to) and selects the
+// project, scrolled into view.
+void FrmJobCard::showInProjectList(qint64 jobId, bool openIfClosed)
+{
+    ScreenManager *screens = ScreenManager::instance();
+    if (!screens)
+        return;
+    QWidget *screen = openIfClosed ? screens->show(QStringLiteral("frmJobList")) : screens->find(QStringLiteral("frmJobList"));
+    if (auto *list = qobject_cast<FrmJobList *>(screen)) {
+        list->reloadProjects();
+        list->projects()->findFirst(QStringLiteral("Job_ID"), jobId);
     }
 }
 

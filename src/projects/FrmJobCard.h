@@ -101,6 +101,7 @@ private:
     bool saveEditedProject(DbError *error);
     void discardProvisionalRows();
     void closeCard();
+    static void showInProjectList(qint64 jobId, bool openIfClosed);
     QList<RecordSet *> recordSets() const;
 
     Ui::FrmJobCard *m_ui;

@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/ScreenManager.h"
+#include "app/StatusNote.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
 #include "db/RecordSetModel.h"
@@ -211,8 +212,14 @@ void FrmJobList::cmdJLDelClicked()
     if (!Messages::ask(this, QStringLiteral("Are you sure you want to delete this Project and all of its Tasks and Materials ?"),
                        QStringLiteral("Delete Confirmation")))
         return;
-    deleteProject(selectedJobId());
+    // The project's rows shown below the list are the ones that go with it.
+    const QStringList counts = {StatusNote::count(1, tr("project"), tr("projects")),
+                                StatusNote::count(dtaJTask->rowCount(), tr("task"), tr("tasks")),
+                                StatusNote::count(dtaJobMat->rowCount(), tr("material"), tr("materials"))};
+    const bool deleted = deleteProject(selectedJobId());
     reloadProjects();
+    if (deleted)
+        StatusNote::tell(StatusNote::deleted(counts));
 }
 
 void FrmJobList::cmdEditClicked()

@@ -214,6 +214,7 @@ bool ReportPreview::printReport()
         Messages::inform(this, tr("The report could not be sent to the printer."), QStringLiteral(" Print"));
         return false;
     }
+    StatusNote::tell(tr("%1 sent to the printer").arg(m_document.title));
     return true;
 }
 

@@ -2,14 +2,18 @@
 
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/ScreenSupport.h"
+#include "app/StatusNote.h"
 #include "db/Availability.h"
 #include "reports/DataSources.h"
 #include "reports/ReportPreview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QWidget>
+#include <optional>
 
 namespace Reports {
 
@@ -102,13 +106,21 @@ QString failureTitle(const DbError &error)
 
 namespace {
 
-// Lays a report out in the user-interface thread, keeping the application
-// responsive and showing progress when the report is long.
+constexpr qint64 kProgressAfterMs = 1000;
+
+// Lays a report out in the user-interface thread under the busy pointer,
+// keeping the application responsive and, once the work has taken a second,
+// showing its progress with Cancel.
 bool layOutWithProgress(QWidget *parent, const Prepared &prepared, ReportDocument *document)
 {
     std::unique_ptr<QProgressDialog> dialog;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<WaitCursor> busy;
+    busy.emplace();
     auto progress = [&](int done, int total) {
-        if (!dialog && total >= 2000) {
+        if (!dialog && total > 0 && clock.elapsed() >= kProgressAfterMs) {
+            busy.reset();  // the ordinary pointer over Cancel
             dialog = std::make_unique<QProgressDialog>(QObject::tr("Preparing %1...").arg(prepared.layout.title),
                                                        QObject::tr("Cancel"), 0, total, parent);
             dialog->setWindowTitle(prepared.layout.title);
@@ -152,6 +164,7 @@ bool printDirectly(QWidget *parent, const Prepared &prepared)
         Messages::inform(parent, QObject::tr("The log sheet could not be sent to the printer."), QStringLiteral(" Print"));
         return false;
     }
+    StatusNote::tell(QObject::tr("%1 sent to the printer").arg(document.title));
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QtTest>
@@ -60,3 +62,24 @@ void closeReportPreviews()
 }
 
 } // namespace ScreenDriver
+
+StatusBarStandIn::StatusBarStandIn() : m_window(new QMainWindow)
+{
+    m_window->setObjectName(QStringLiteral("mdiMain"));
+    m_window->statusBar();
+}
+
+StatusBarStandIn::~StatusBarStandIn()
+{
+    delete m_window;
+}
+
+QString StatusBarStandIn::text() const
+{
+    return m_window->statusBar()->currentMessage();
+}
+
+void StatusBarStandIn::clear()
+{
+    m_window->statusBar()->clearMessage();
+}

@@ -23,3 +23,23 @@ bool hasFocusInWindow(QWidget *field);
 void closeReportPreviews();
 
 } // namespace ScreenDriver
+
+class QMainWindow;
+
+// A stand-in for the main window while it lives, so that what screens
+// report in the status bar (StatusNote) can be read without the whole shell.
+class StatusBarStandIn
+{
+public:
+    StatusBarStandIn();
+    ~StatusBarStandIn();
+    StatusBarStandIn(const StatusBarStandIn &) = delete;
+    StatusBarStandIn &operator=(const StatusBarStandIn &) = delete;
+
+    // The note shown now; empty when none.
+    QString text() const;
+    void clear();
+
+private:
+    QMainWindow *m_window;
+};
