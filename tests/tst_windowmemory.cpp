@@ -77,7 +77,9 @@ private slots:
         QFETCH(QString, name);
         QMdiSubWindow *frame = frameOf(open(name));
         QVERIFY(frame);
-        const QRect left(QPoint(37, 21), frame->size() + QSize(40, 30));
+        // Grown and moved, but still inside the area (a screen is kept inside it).
+        const QSize room = main->mdiArea()->viewport()->size() - QSize(37, 21);
+        const QRect left(QPoint(37, 21), (frame->size() + QSize(40, 30)).boundedTo(room));
         frame->setGeometry(left);
         close(frame->widget());
         QVERIFY(!main->screens()->find(name));

@@ -65,13 +65,13 @@ bool OverBudgetFilter::refresh(const std::shared_ptr<Database> &db)
 
 QString OverBudgetFilter::markerColumn() const
 {
-    return QStringLiteral("CASE WHEN instr(?, ',' || Job_ID || ',') > 0 THEN '%1' ELSE '' END AS %2")
+    return QStringLiteral("CASE WHEN ? LIKE '%,' || Job_ID || ',%' THEN '%1' ELSE '' END AS %2")
         .arg(markerText(), kField);
 }
 
 QString OverBudgetFilter::condition() const
 {
-    return isOn() ? QStringLiteral("instr(?, ',' || Job_ID || ',') > 0") : QString();
+    return isOn() ? QStringLiteral("? LIKE '%,' || Job_ID || ',%'") : QString();
 }
 
 QVariantList OverBudgetFilter::parameters() const
