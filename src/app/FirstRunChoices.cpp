@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenSupport.h"
+#include "db/DataLocation.h"
 #include "db/MasterFileCopy.h"
 #include "db/Settings.h"
 
@@ -55,8 +56,7 @@ QString FirstRunChoices::templateSource()
 
 QString FirstRunChoices::demoCopyPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("Demo.mdb"));
+    return QDir(DataLocation::folder()).filePath(QStringLiteral("Demo.mdb"));
 }
 
 bool FirstRunChoices::copyOrTell(const QString &source, const QString &target)
