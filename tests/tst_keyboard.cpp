@@ -1,5 +1,6 @@
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
+#include "ShellFixture.h"
 #include "TestEnvironment.h"
 
 #include "app/FrmAbout.h"
@@ -23,26 +24,23 @@ class TestKeyboard : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
+    std::unique_ptr<ShellFixture> shell;
+    TestEnvironment *env = nullptr;
+    ScriptedMessages *user = nullptr;
     MdiMain *main = nullptr;
 
 private slots:
     void initTestCase()
     {
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        env->useMasterFile(QStringLiteral("demo.mdb"), true);
-        registerAllScreens();
-        main = new MdiMain;
-        main->resize(1280, 800);
-        main->show();
+        shell = std::make_unique<ShellFixture>();
+        env = &shell->env;
+        user = &shell->user;
+        main = shell->main;
     }
 
     void cleanupTestCase()
     {
-        ScreenDriver::closeReportPreviews();
-        delete main;
+        shell.reset();
     }
 
     void keys_data()

@@ -1,5 +1,6 @@
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
+#include "ShellFixture.h"
 #include "TestEnvironment.h"
 
 #include "app/Contrast.h"
@@ -24,8 +25,9 @@ class TestPalette : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
+    std::unique_ptr<ShellFixture> shell;
+    TestEnvironment *env = nullptr;
+    ScriptedMessages *user = nullptr;
     MdiMain *main = nullptr;
 
     static QPalette darkPalette()
@@ -78,19 +80,15 @@ private slots:
     {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(darkPalette());
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        env->useMasterFile(QStringLiteral("demo.mdb"), true);
-        registerAllScreens();
-        main = new MdiMain;
-        main->resize(1280, 800);
-        main->show();
+        shell = std::make_unique<ShellFixture>();
+        env = &shell->env;
+        user = &shell->user;
+        main = shell->main;
     }
 
     void cleanupTestCase()
     {
-        ScreenDriver::closeReportPreviews();
-        delete main;
+        shell.reset();
     }
 
     void screenTextIsReadable_data()

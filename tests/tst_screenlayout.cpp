@@ -1,6 +1,7 @@
 #include "LayoutCheck.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
+#include "ShellFixture.h"
 #include "TestEnvironment.h"
 
 #include "app/MdiMain.h"
@@ -25,30 +26,27 @@ class TestScreenLayout : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
+    std::unique_ptr<ShellFixture> shell;
+    TestEnvironment *env = nullptr;
+    ScriptedMessages *user = nullptr;
     MdiMain *main = nullptr;
 
 private slots:
     void initTestCase()
     {
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        env->useMasterFile(QStringLiteral("demo.mdb"), true);
-        registerAllScreens();
-        main = new MdiMain;
         const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
             : 1.0;
-        main->resize(QSize(1280, 800) / scale);
-        main->show();
+        shell = std::make_unique<ShellFixture>(QSize(1280, 800) / scale);
+        env = &shell->env;
+        user = &shell->user;
+        main = shell->main;
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
 
     void cleanupTestCase()
     {
-        ScreenDriver::closeReportPreviews();
-        delete main;
+        shell.reset();
     }
 
     void screenFits_data()
