@@ -502,6 +502,9 @@ private slots:
         QTest::newRow("result column's name") << "SELECT Task_ID, Employee AS Who FROM Job_Log ORDER BY Who"
                                               << "SELECT Task_ID FROM Job_Log ORDER BY Employee, rowid";
         QTest::newRow("whole table") << "Job_Log" << "SELECT Task_ID FROM Job_Log ORDER BY rowid";
+        QTest::newRow("unary plus before a name, binary plus")
+            << "SELECT * FROM Job_Log WHERE +S_Date >= '2026-01-03' AND Hours + 1 > ? ORDER BY S_Date"
+            << "SELECT Task_ID FROM Job_Log WHERE S_Date >= '2026-01-03' AND Hours > 1 ORDER BY S_Date, rowid";
     }
     void laterReadsContinueInTheSourcesOrder()
     {

@@ -29,6 +29,29 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// Whether an operator at the end of out would be a prefix operator: at the
+// start, after an opening parenthesis, a comma, a comparison or a keyword
+// that an operand follows.
+bool operandExpected(const QString &out, const QString &lastWord, int lastWordEnd)
+{
+    qsizetype end = out.size();
+    while (end > 0 && out[end - 1].isSpace())
+        --end;
+    if (end == 0)
+        return true;
+    const QChar before = out[end - 1];
+    if (QStringLiteral("(,=<>+-*/").contains(before))
+        return true;
+    if (lastWordEnd != int(end))
+        return false;
+    static const QStringList keywords{QStringLiteral("SELECT"), QStringLiteral("WHERE"), QStringLiteral("AND"),
+                                      QStringLiteral("OR"),     QStringLiteral("NOT"),   QStringLiteral("ON"),
+                                      QStringLiteral("BY"),     QStringLiteral("BETWEEN"), QStringLiteral("WHEN"),
+                                      QStringLiteral("THEN"),   QStringLiteral("ELSE"),  QStringLiteral("HAVING"),
+                                      QStringLiteral("LIKE"),   QStringLiteral("CASE")};
+    return keywords.contains(lastWord);
+}
+
 Translated translate(const QString &sql)
 {
     Translated t;
@@ -80,6 +103,13 @@ Translated translate(const QString &sql)
             lastWord = word.toUpper();
             lastWordEnd = int(out.size());
             i = j;
+        } else if (c == QLatin1Char('+') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_')
+                                                          || sql[i + 1] == QLatin1Char('"'))
+                   && operandExpected(out, lastWord, lastWordEnd)) {
+            // A unary plus before a name: on the file it only keeps the
+            // engine from choosing that column's index; the server has no
+            // such operator for dates or text, and its planner needs no hint.
+            ++i;
         } else {
             out += c;
             if (!c.isSpace())
@@ -495,6 +525,11 @@ std::unique_ptr<StatementEngine> PgDatabase::prepare(const QString &sql, DbError
         return nullptr;
     }
     return std::make_unique<PgStatement>(*this, name, std::move(translated));
+}
+
+QByteArray PgDatabase::serverSql(const QString &sql)
+{
+    return translate(sql).sql;
 }
 
 void PgDatabase::releaseStatementName(const QByteArray &name)

@@ -40,6 +40,10 @@ public:
     bool setCounterHighWater(const TableDef &table, qint64 value, DbError *error) override;
 
     std::unique_ptr<StatementEngine> prepare(const QString &sql, DbError *error) override;
+    // The program's SQL text as this engine sends it to the server ($n
+    // parameters, folded names, null-safe IS), for tools that send a
+    // query to the server themselves and must send the same text.
+    static QByteArray serverSql(const QString &sql);
 
     // For the statements: the connection, the outcome of the last command,
     // and the names of the master tables' columns by table oid.
