@@ -246,19 +246,51 @@ QString serverDefault(const ColumnDef &c)
 
 // ---- Statements ---------------------------------------------------------------
 
+// A statement is parsed into the connection's unnamed prepared statement,
+// which needs no round trip to drop: most statements are prepared, run once
+// and finalized before the next one is prepared.  One that finds its
+// unnamed statement taken by another (or dropped by a simple query) is
+// parsed again under a name of its own, kept until it is finalized, so that
+// statements run in turn are not parsed again at every run.
+//
+// A query that is bound is run when its columns are first asked for, so the
+// result brings them (rather than a round trip to describe them first).
 class PgStatement : public StatementEngine
 {
 public:
-    PgStatement(PgDatabase &db, QByteArray name, Translated translated)
-        : m_db(db), m_name(std::move(name)), m_text(std::move(translated))
+    PgStatement(PgDatabase &db, Translated translated) : m_db(db), m_text(std::move(translated))
     {
+        const QByteArray start = m_text.sql.trimmed().left(6).toUpper();
+        m_query = start == "SELECT" || start.startsWith("WITH");
+        m_bound = m_text.parameters == 0;
     }
 
     ~PgStatement() override
     {
         PQclear(m_result);
         PQclear(m_description);
-        m_db.releaseStatementName(m_name);
+        if (m_name.isEmpty())
+            m_db.releaseUnnamed(this);
+        else
+            m_db.releaseStatementName(m_name);
+    }
+
+    bool parse(DbError *error)
+    {
+        const bool named = m_parsed;
+        const QByteArray name = named ? m_db.nextStatementName() : QByteArray();
+        Result r(PQprepare(m_db.connection(), name.constData(), m_text.sql.constData(), m_text.parameters, nullptr));
+        if (!r.ok()) {
+            if (error)
+                *error = classify(m_db.connection(), r.r);
+            return false;
+        }
+        if (named)
+            m_name = name;
+        else
+            m_db.setUnnamedHolder(this);
+        m_parsed = true;
+        return true;
     }
 
     bool bind(const QVariantList &params, DbError *error) override
@@ -270,6 +302,8 @@ public:
             return false;
         }
         reset();
+        m_pendingError.reset();
+        m_bound = true;
         m_values.clear();
         m_null.clear();
         for (const QVariant &v : params) {
@@ -287,6 +321,12 @@ public:
 
     bool next(DbError *error) override
     {
+        if (m_pendingError) {
+            if (error)
+                *error = *m_pendingError;
+            m_pendingError.reset();
+            return false;
+        }
         if (!m_executed) {
             if (!execute(error))
                 return false;
@@ -364,8 +404,16 @@ public:
     }
 
 private:
+    // Whether the server holds this statement's text.
+    bool ready(DbError *error)
+    {
+        return !m_name.isEmpty() || m_db.holdsUnnamed(this) || parse(error);
+    }
+
     bool execute(DbError *error)
     {
+        if (!ready(error))
+            return false;
         QVector<const char *> values;
         for (int i = 0; i < m_values.size(); ++i)
             values << (m_null[i] ? nullptr : m_values[i].constData());
@@ -399,7 +447,15 @@ private:
     {
         if (m_result)
             return m_result;
-        if (!m_description)
+        auto *self = const_cast<PgStatement *>(this);
+        if (m_query && m_bound && !m_executed && !m_pendingError) {
+            DbError error;
+            if (self->execute(&error))
+                return m_result;
+            // Reported by the next step.
+            self->m_pendingError = error;
+        }
+        if (!m_description && self->ready(nullptr))
             m_description = PQdescribePrepared(m_db.connection(), m_name.constData());
         return m_description;
     }
@@ -411,7 +467,11 @@ private:
     QList<bool> m_null;
     PGresult *m_result = nullptr;
     mutable PGresult *m_description = nullptr;
+    bool m_query = false;     // a SELECT, which may run as soon as it is bound
+    bool m_bound = false;
+    bool m_parsed = false;    // parsed at least once
     bool m_executed = false;
+    std::optional<DbError> m_pendingError;  // of a run started to learn the columns
     int m_row = -1;
 };
 
@@ -430,7 +490,7 @@ public:
     }
     bool next(DbError *error) override
     {
-        Result r(PQexec(m_db.connection(), m_script.constData()));
+        Result r(m_db.simpleQuery(m_script));
         if (!r.ok() && error)
             *error = classify(m_db.connection(), r.r);
         return false;
@@ -517,14 +577,17 @@ std::unique_ptr<StatementEngine> PgDatabase::prepare(const QString &sql, DbError
     Translated translated = translate(sql);
     if (translated.script)
         return std::make_unique<PgScriptStatement>(*this, translated.sql);
-    const QByteArray name = nextStatementName();
-    Result r(PQprepare(m_conn, name.constData(), translated.sql.constData(), translated.parameters, nullptr));
-    if (!r.ok()) {
-        if (error)
-            *error = classify(m_conn, r.r);
+    auto statement = std::make_unique<PgStatement>(*this, std::move(translated));
+    if (!statement->parse(error))
         return nullptr;
-    }
-    return std::make_unique<PgStatement>(*this, name, std::move(translated));
+    return statement;
+}
+
+PGresult *PgDatabase::simpleQuery(const QByteArray &sql) const
+{
+    // A simple query drops the unnamed prepared statement.
+    m_unnamedHolder = nullptr;
+    return PQexec(m_conn, sql.constData());
 }
 
 QByteArray PgDatabase::serverSql(const QString &sql)
@@ -540,12 +603,12 @@ void PgDatabase::releaseStatementName(const QByteArray &name)
         m_unreleased << name;
         return;
     }
-    Result r(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+    Result r(simpleQuery("DEALLOCATE " + name));
 }
 
 bool PgDatabase::execScript(const QString &sql, DbError *error)
 {
-    Result r(PQexec(m_conn, translate(sql).sql.constData()));
+    Result r(simpleQuery(translate(sql).sql));
     const DbError e = r.ok() ? DbError() : classify(m_conn, r.r);
     if (error)
         *error = e;
@@ -555,7 +618,7 @@ bool PgDatabase::execScript(const QString &sql, DbError *error)
 qint64 PgDatabase::lastInsertRowId() const
 {
     // Every table's key comes from its identity column's sequence.
-    Result r(PQexec(m_conn, "SELECT lastval()"));
+    Result r(simpleQuery("SELECT lastval()"));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
         return 0;
     return QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
@@ -663,7 +726,7 @@ bool PgDatabase::loadCatalog(DbError *error)
         "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
         "WHERE c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid) AND a.attnum > 0 "
         "AND NOT a.attisdropped AND c.relname IN (%1)").arg(names.join(QLatin1Char(',')));
-    Result r(PQexec(m_conn, sql.toUtf8().constData()));
+    Result r(simpleQuery(sql.toUtf8()));
     if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
         if (error)
             *error = classify(m_conn, r.r);

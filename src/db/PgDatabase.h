@@ -6,6 +6,7 @@
 #include <QMap>
 
 struct pg_conn;
+struct pg_result;
 
 // A master project in a PostgreSQL database.  The SQL text of the program is
 // written for the file; this engine translates what differs (parameters,
@@ -55,6 +56,18 @@ public:
     };
     const TableColumns *tableByOid(unsigned oid);
     void releaseStatementName(const QByteArray &name);
+    // The connection's unnamed prepared statement: which statement's text
+    // it holds (null when none does).
+    bool holdsUnnamed(const void *statement) const { return statement && m_unnamedHolder == statement; }
+    void setUnnamedHolder(const void *statement) { m_unnamedHolder = statement; }
+    void releaseUnnamed(const void *statement)
+    {
+        if (m_unnamedHolder == statement)
+            m_unnamedHolder = nullptr;
+    }
+    // A command through the simple protocol (which drops the unnamed
+    // prepared statement).
+    pg_result *simpleQuery(const QByteArray &sql) const;
 
 private:
     PgDatabase(pg_conn *conn, QString displayUri);
@@ -65,6 +78,7 @@ private:
     qint64 m_statementCount = 0;
     QHash<unsigned, TableColumns> m_tables;
     bool m_catalogLoaded = false;
+    mutable const void *m_unnamedHolder = nullptr;
     QList<QByteArray> m_unreleased;  // prepared statements to deallocate once the transaction ends
     friend class PgStatement;
 public:
