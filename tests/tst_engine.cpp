@@ -97,6 +97,46 @@ private slots:
         QCOMPARE(count(*db, QStringLiteral("Employee")), 1);
     }
 
+    // Statements of one text share what the engine prepared: each still
+    // reads its own values, however many texts came between, and a text
+    // reads a table's new columns after they changed.
+    void statementsOfOneTextReadTheirOwnValues()
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Client) VALUES ('Alder'), ('Birch'), ('Cedar')")));
+        const QString byName = QStringLiteral("SELECT Client FROM Client WHERE Client >= ? ORDER BY Client");
+        DbError error;
+        Statement first(*db, byName, &error);
+        Statement second(*db, byName, &error);
+        QVERIFY2(first.isValid() && second.isValid(), qPrintable(error.detail));
+        QVERIFY(first.bind({QStringLiteral("B")}, &error));
+        QVERIFY(second.bind({QStringLiteral("C")}, &error));
+        QVERIFY(second.next(&error));
+        QVERIFY(first.next(&error));
+        QCOMPARE(first.raw(0).toString(), QStringLiteral("Birch"));
+        QCOMPARE(second.raw(0).toString(), QStringLiteral("Cedar"));
+        QVERIFY(!second.next(&error));
+        QVERIFY(first.next(&error));
+        QCOMPARE(first.raw(0).toString(), QStringLiteral("Cedar"));
+
+        for (int i = 0; i < 150; ++i)
+            QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) + %1 FROM Client").arg(i)).toLongLong(), 3 + i);
+        QCOMPARE(db->scalar(byName, {QStringLiteral("A")}).toString(), QStringLiteral("Alder"));
+
+        QVERIFY(db->execScript(QStringLiteral("CREATE TABLE Scratch (a INTEGER)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Scratch (a) VALUES (1)")));
+        const QString all = QStringLiteral("SELECT * FROM Scratch");
+        Statement kept(*db, all, &error);
+        QVERIFY(kept.next(&error));
+        QCOMPARE(kept.columnCount(), 1);
+        QVERIFY(!kept.next(&error));
+        QVERIFY(db->execScript(QStringLiteral("ALTER TABLE Scratch ADD COLUMN b INTEGER")));
+        Statement after(*db, all, &error);
+        QVERIFY2(after.next(&error), qPrintable(error.detail));
+        QCOMPARE(after.columnCount(), 2);
+        QVERIFY2(kept.next(&error), qPrintable(error.detail));
+        QCOMPARE(kept.columnCount(), 2);
+    }
+
     void textComparesAndSortsIgnoringCase()
     {
         for (const char *name : {"bob", "Alice", "Carl"})

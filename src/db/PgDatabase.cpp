@@ -246,12 +246,9 @@ QString serverDefault(const ColumnDef &c)
 
 // ---- Statements ---------------------------------------------------------------
 
-// A statement is parsed into the connection's unnamed prepared statement,
-// which needs no round trip to drop: most statements are prepared, run once
-// and finalized before the next one is prepared.  One that finds its
-// unnamed statement taken by another (or dropped by a simple query) is
-// parsed again under a name of its own, kept until it is finalized, so that
-// statements run in turn are not parsed again at every run.
+// A statement uses the server's prepared statement of its text, which the
+// connection keeps (PgDatabase::usePrepared), so a text run again (the same
+// filter, the next entry's materials) costs one round trip: bind and run.
 //
 // A query that is bound is run when its columns are first asked for, so the
 // result brings them (rather than a round trip to describe them first).
@@ -269,28 +266,7 @@ public:
     {
         PQclear(m_result);
         PQclear(m_description);
-        if (m_name.isEmpty())
-            m_db.releaseUnnamed(this);
-        else
-            m_db.releaseStatementName(m_name);
-    }
-
-    bool parse(DbError *error)
-    {
-        const bool named = m_parsed;
-        const QByteArray name = named ? m_db.nextStatementName() : QByteArray();
-        Result r(PQprepare(m_db.connection(), name.constData(), m_text.sql.constData(), m_text.parameters, nullptr));
-        if (!r.ok()) {
-            if (error)
-                *error = classify(m_db.connection(), r.r);
-            return false;
-        }
-        if (named)
-            m_name = name;
-        else
-            m_db.setUnnamedHolder(this);
-        m_parsed = true;
-        return true;
+        m_db.doneWithPrepared(m_text.sql);
     }
 
     bool bind(const QVariantList &params, DbError *error) override
@@ -404,24 +380,35 @@ public:
     }
 
 private:
-    // Whether the server holds this statement's text.
-    bool ready(DbError *error)
-    {
-        return !m_name.isEmpty() || m_db.holdsUnnamed(this) || parse(error);
-    }
-
     bool execute(DbError *error)
     {
-        if (!ready(error))
-            return false;
         QVector<const char *> values;
         for (int i = 0; i < m_values.size(); ++i)
             values << (m_null[i] ? nullptr : m_values[i].constData());
-        PQclear(m_result);
-        m_result = PQexecPrepared(m_db.connection(), m_name.constData(), int(values.size()), values.constData(),
-                                  nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(m_result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        auto run = [&] {
+            PQclear(m_result);
+            m_result = PQexecPrepared(m_db.connection(), m_db.preparedName(m_text.sql).constData(), int(values.size()),
+                                      values.constData(), nullptr, nullptr, 0);
+            const ExecStatusType status = PQresultStatus(m_result);
+            return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        };
+        bool ok = run();
+        const char *state = ok ? nullptr : PQresultErrorField(m_result, PG_DIAG_SQLSTATE);
+        if (state && QByteArray(state) == "0A000" && PQtransactionStatus(m_db.connection()) != PQTRANS_INERROR) {
+            // A table's columns changed since the text was prepared (a
+            // master project made again over the same connection): prepare
+            // it afresh, once.
+            DbError prepareError;
+            if (!m_db.prepareAgain(m_text.sql, m_text.parameters, &prepareError)) {
+                if (error)
+                    *error = prepareError;
+                PQclear(m_result);
+                m_result = nullptr;
+                return false;
+            }
+            ok = run();
+        }
+        if (!ok) {
             if (error)
                 *error = classify(m_db.connection(), m_result);
             PQclear(m_result);
@@ -455,13 +442,12 @@ private:
             // Reported by the next step.
             self->m_pendingError = error;
         }
-        if (!m_description && self->ready(nullptr))
-            m_description = PQdescribePrepared(m_db.connection(), m_name.constData());
+        if (!m_description)
+            m_description = PQdescribePrepared(m_db.connection(), m_db.preparedName(m_text.sql).constData());
         return m_description;
     }
 
     PgDatabase &m_db;
-    QByteArray m_name;
     Translated m_text;
     QByteArrayList m_values;
     QList<bool> m_null;
@@ -469,7 +455,6 @@ private:
     mutable PGresult *m_description = nullptr;
     bool m_query = false;     // a SELECT, which may run as soon as it is bound
     bool m_bound = false;
-    bool m_parsed = false;    // parsed at least once
     bool m_executed = false;
     std::optional<DbError> m_pendingError;  // of a run started to learn the columns
     int m_row = -1;
@@ -533,7 +518,12 @@ std::shared_ptr<Database> PgDatabase::open(const QString &uri, const QString &pa
     QByteArrayList keys{"dbname", "connect_timeout", "client_encoding", "application_name", "options"};
     QByteArrayList values{uri.trimmed().toUtf8(), QByteArray::number(qMax(1, options.connectTimeoutSeconds)), "UTF8",
                           "tallyvane",
+                          // Statements stay prepared for their texts (usePrepared),
+                          // but every run is planned for its own values, as a
+                          // one-off statement is: a wide date range and a narrow
+                          // one want different plans.
                           QStringLiteral("-c statement_timeout=%1 -c lock_timeout=%2 -c DateStyle=ISO,YMD "
+                                         "-c plan_cache_mode=force_custom_plan "
                                          "-c extra_float_digits=3 -c client_min_messages=warning")
                               .arg(qMax(1, options.statementTimeoutMs))
                               .arg(qMax(1, options.busyTimeoutMs))
@@ -577,17 +567,79 @@ std::unique_ptr<StatementEngine> PgDatabase::prepare(const QString &sql, DbError
     Translated translated = translate(sql);
     if (translated.script)
         return std::make_unique<PgScriptStatement>(*this, translated.sql);
-    auto statement = std::make_unique<PgStatement>(*this, std::move(translated));
-    if (!statement->parse(error))
+    if (!usePrepared(translated.sql, translated.parameters, error))
         return nullptr;
-    return statement;
+    return std::make_unique<PgStatement>(*this, std::move(translated));
 }
 
 PGresult *PgDatabase::simpleQuery(const QByteArray &sql) const
 {
-    // A simple query drops the unnamed prepared statement.
-    m_unnamedHolder = nullptr;
     return PQexec(m_conn, sql.constData());
+}
+
+bool PgDatabase::usePrepared(const QByteArray &sql, int parameters, DbError *error)
+{
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        const QByteArray name = nextStatementName();
+        Result r(PQprepare(m_conn, name.constData(), sql.constData(), parameters, nullptr));
+        if (!r.ok()) {
+            if (error)
+                *error = classify(m_conn, r.r);
+            return false;
+        }
+        dropUnusedPrepared();
+        it = m_prepared.insert(sql, Prepared{name, 0, 0});
+    }
+    ++it->users;
+    it->lastUse = ++m_useClock;
+    return true;
+}
+
+QByteArray PgDatabase::preparedName(const QByteArray &sql) const
+{
+    return m_prepared.value(sql).name;
+}
+
+bool PgDatabase::prepareAgain(const QByteArray &sql, int parameters, DbError *error)
+{
+    const auto it = m_prepared.find(sql);
+    if (it == m_prepared.end())
+        return false;
+    const QByteArray name = nextStatementName();
+    Result r(PQprepare(m_conn, name.constData(), sql.constData(), parameters, nullptr));
+    if (!r.ok()) {
+        if (error)
+            *error = classify(m_conn, r.r);
+        return false;
+    }
+    releaseStatementName(it->name);
+    it->name = name;
+    return true;
+}
+
+void PgDatabase::doneWithPrepared(const QByteArray &sql)
+{
+    const auto it = m_prepared.find(sql);
+    if (it != m_prepared.end() && it->users > 0)
+        --it->users;
+}
+
+// Keeps at most KeptPrepared texts prepared: the least recently used one
+// that no statement is using goes.
+void PgDatabase::dropUnusedPrepared()
+{
+    while (m_prepared.size() >= KeptPrepared) {
+        auto oldest = m_prepared.end();
+        for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+            if (it->users == 0 && (oldest == m_prepared.end() || it->lastUse < oldest->lastUse))
+                oldest = it;
+        }
+        if (oldest == m_prepared.end())
+            return;
+        releaseStatementName(oldest->name);
+        m_prepared.erase(oldest);
+    }
 }
 
 QByteArray PgDatabase::serverSql(const QString &sql)

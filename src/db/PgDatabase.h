@@ -56,17 +56,17 @@ public:
     };
     const TableColumns *tableByOid(unsigned oid);
     void releaseStatementName(const QByteArray &name);
-    // The connection's unnamed prepared statement: which statement's text
-    // it holds (null when none does).
-    bool holdsUnnamed(const void *statement) const { return statement && m_unnamedHolder == statement; }
-    void setUnnamedHolder(const void *statement) { m_unnamedHolder = statement; }
-    void releaseUnnamed(const void *statement)
-    {
-        if (m_unnamedHolder == statement)
-            m_unnamedHolder = nullptr;
-    }
-    // A command through the simple protocol (which drops the unnamed
-    // prepared statement).
+    // Takes the server's prepared statement of a text (false and error set
+    // when the server refuses the text); preparedName() is its name.  Texts are prepared once and
+    // kept while in use and among the KeptPrepared used last, so a text run
+    // again is only bound and run.  Each use ends with doneWithPrepared().
+    static constexpr int KeptPrepared = 64;
+    bool usePrepared(const QByteArray &sql, int parameters, DbError *error);
+    QByteArray preparedName(const QByteArray &sql) const;
+    void doneWithPrepared(const QByteArray &sql);
+    // Prepares a text in use again under a new name (its tables changed).
+    bool prepareAgain(const QByteArray &sql, int parameters, DbError *error);
+    // A command through the simple protocol.
     pg_result *simpleQuery(const QByteArray &sql) const;
 
 private:
@@ -78,7 +78,14 @@ private:
     qint64 m_statementCount = 0;
     QHash<unsigned, TableColumns> m_tables;
     bool m_catalogLoaded = false;
-    mutable const void *m_unnamedHolder = nullptr;
+    struct Prepared {
+        QByteArray name;
+        int users = 0;          // statements using it now
+        quint64 lastUse = 0;
+    };
+    void dropUnusedPrepared();
+    QHash<QByteArray, Prepared> m_prepared;  // by the text the server took
+    quint64 m_useClock = 0;
     QList<QByteArray> m_unreleased;  // prepared statements to deallocate once the transaction ends
     friend class PgStatement;
 public:
