@@ -1,7 +1,8 @@
 // The completed tasks log over the large benchmark master file: opening the
 // window, Filter with each kind of box and date range, and heading sorts,
 // each to its first screenful, against the same queries stepped bare in the
-// engine.
+// engine.  With TALLYVANE_BENCH_SERVER set the same benchmarks run on a
+// PostgreSQL server (BenchServer.h), the bare side through libpq itself.
 #include "db/Database.h"
 #include "db/MasterFileBuilder.h"
 #include "db/RecordSet.h"
@@ -20,7 +21,9 @@
 #include <QHeaderView>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "BareQuery.h"
 #include "BenchFiles.h"
+#include "BenchServer.h"
 
 #include <QAbstractTableModel>
 #include <QFile>
@@ -73,7 +76,13 @@ struct Filter {
     QDate from = QDate(1960, 1, 1);
     QDate to = QDate(2099, 1, 1);
     int headingColumn = -1;  // a heading clicked after Filter; -1 for none
+    bool smallLog = false;   // over the 200 entries rather than the 200,000
 };
+
+const QString &locationOf(const Filter &f)
+{
+    return f.smallLog ? g_smallFile : g_bigFile;
+}
 
 void setBoxes(FrmJLog *log, const Filter &f)
 {
@@ -96,17 +105,45 @@ Filter byAllThree() { Filter f = byProject(); f.client = QStringLiteral("Client 
 Filter lastMonth() { Filter f; f.from = QDate(2024, 3, 1); f.to = QDate(2024, 3, 31); return f; }
 Filter employeeInRange() { Filter f = byEmployee(); f.from = QDate(2022, 1, 1); f.to = QDate(2022, 12, 31); return f; }
 Filter sortedBy(Filter f, int column) { f.headingColumn = column; return f; }
+Filter smallLog() { Filter f; f.smallLog = true; return f; }
+
+// Filter, or a heading clicked after Filter, and the query the window ran
+// for it with a LIMIT of the rows its first read took.
+FrmJLog::Query firstReadQuery(FrmJLog *log, const Filter &filter)
+{
+    setBoxes(log, filter);
+    control<QPushButton>(log, "cmdFilt")->click();
+    const QString order = filter.headingColumn >= 0 ? kFields[filter.headingColumn] : kFields[0];
+    if (filter.headingColumn >= 0)
+        emit control<QTableView>(log, "dbgJLog")->horizontalHeader()->sectionClicked(filter.headingColumn);
+    FrmJLog::Query q = log->filterQuery(order);
+    q.sql += QStringLiteral(" LIMIT %1").arg(log->entries()->loadedRowCount());
+    return q;
+}
+
+// Every row of a bare query stepped with every column read.
+int stepBare(BareStatement &st)
+{
+    int rows = 0;
+    while (st.next()) {
+        for (int c = 0; c < st.columnCount(); ++c)
+            benchmark::DoNotOptimize(st.raw(c));
+        ++rows;
+    }
+    return rows;
+}
 
 // Filter, or a heading clicked after Filter, to the first screenful.
 void BM_Filter(benchmark::State &state, Filter filter)
 {
-    auto log = openLog(g_bigFile);
+    auto log = openLog(locationOf(filter));
     setBoxes(log.get(), filter);
     auto *filterButton = control<QPushButton>(log.get(), "cmdFilt");
     QHeaderView *headings = control<QTableView>(log.get(), "dbgJLog")->horizontalHeader();
     // A sort is a heading clicked over entries already filtered.
     if (filter.headingColumn >= 0)
         filterButton->click();
+    const BenchServer::ServerCpu serverCpu(state, *log->entries()->database());
     for (auto _ : state) {
         if (filter.headingColumn >= 0)
             emit headings->sectionClicked(filter.headingColumn);
@@ -122,29 +159,37 @@ void BM_Filter(benchmark::State &state, Filter filter)
 // column read: the engine's own cost.
 void BM_Bare(benchmark::State &state, Filter filter)
 {
-    auto log = openLog(g_bigFile);
+    auto log = openLog(locationOf(filter));
     setBoxes(log.get(), filter);
     const FrmJLog::Query q = log->filterQuery(filter.headingColumn >= 0 ? kFields[filter.headingColumn] : kFields[0]);
-    auto db = log->entries()->database();
+    const BareConnection bare(log->entries()->database());
+    const BenchServer::ServerCpu serverCpu(state, bare.database());
     for (auto _ : state) {
-        Statement st(*db, q.sql, nullptr);
-        st.bind(q.params, nullptr);
-        int rows = 0;
-        while (st.next(nullptr)) {
-            for (int c = 0; c < st.columnCount(); ++c)
-                benchmark::DoNotOptimize(st.raw(c));
-            ++rows;
-        }
-        state.counters["rows"] = rows;
+        BareStatement st(bare, q.sql, q.params);
+        state.counters["rows"] = stepBare(st);
     }
     state.counters["peak_rss_MB"] = double(BenchFiles::peakRssMb());
+}
+
+// The same query for the rows the window's first read takes (BM_Filter's
+// first_chunk_rows), stepped bare: the first screenful's own cost.
+void BM_BareFirst(benchmark::State &state, Filter filter)
+{
+    auto log = openLog(locationOf(filter));
+    const FrmJLog::Query q = firstReadQuery(log.get(), filter);
+    const BareConnection bare(log->entries()->database());
+    const BenchServer::ServerCpu serverCpu(state, bare.database());
+    for (auto _ : state) {
+        BareStatement st(bare, q.sql, q.params);
+        state.counters["rows"] = stepBare(st);
+    }
 }
 
 // Filter, or a heading clicked, then every row fetched as the grid does
 // while it is scrolled to its end, and the last screenful formatted.
 void BM_ScrollToEnd(benchmark::State &state, Filter filter)
 {
-    auto log = openLog(g_bigFile);
+    auto log = openLog(locationOf(filter));
     setBoxes(log.get(), filter);
     auto *filterButton = control<QPushButton>(log.get(), "cmdFilt");
     auto *grid = control<QTableView>(log.get(), "dbgJLog");
@@ -169,13 +214,14 @@ void BM_ScrollToEnd(benchmark::State &state, Filter filter)
 // Filter, or a heading clicked, through to the entries grid painted.
 void BM_FirstPaint(benchmark::State &state, Filter filter)
 {
-    auto log = openLog(g_bigFile);
+    auto log = openLog(locationOf(filter));
     log->show();
     setBoxes(log.get(), filter);
     auto *filterButton = control<QPushButton>(log.get(), "cmdFilt");
     auto *grid = control<QTableView>(log.get(), "dbgJLog");
     if (filter.headingColumn >= 0)
         filterButton->click();
+    const BenchServer::ServerCpu serverCpu(state, *log->entries()->database());
     for (auto _ : state) {
         if (filter.headingColumn >= 0)
             emit grid->horizontalHeader()->sectionClicked(filter.headingColumn);
@@ -218,16 +264,11 @@ public:
 // read takes, so both sides fetch the same rows.
 void BM_BarePaint(benchmark::State &state, Filter filter)
 {
-    auto log = openLog(g_bigFile);
+    auto log = openLog(locationOf(filter));
     log->show();
-    setBoxes(log.get(), filter);
-    control<QPushButton>(log.get(), "cmdFilt")->click();
-    const QString order = filter.headingColumn >= 0 ? kFields[filter.headingColumn] : kFields[0];
-    if (filter.headingColumn >= 0)
-        emit control<QTableView>(log.get(), "dbgJLog")->horizontalHeader()->sectionClicked(filter.headingColumn);
+    const FrmJLog::Query q = firstReadQuery(log.get(), filter);
     const int firstRead = log->entries()->loadedRowCount();
-    const FrmJLog::Query q = log->filterQuery(order);
-    auto db = log->entries()->database();
+    const BareConnection bare(log->entries()->database());
     const QSize size = control<QTableView>(log.get(), "dbgJLog")->size();
 
     QTableView view;
@@ -236,9 +277,9 @@ void BM_BarePaint(benchmark::State &state, Filter filter)
     model.headings = kFields;
     view.setModel(&model);
     view.show();
+    const BenchServer::ServerCpu serverCpu(state, bare.database());
     for (auto _ : state) {
-        Statement st(*db, q.sql + QStringLiteral(" LIMIT %1").arg(firstRead), nullptr);
-        st.bind(q.params, nullptr);
+        BareStatement st(bare, q.sql, q.params);
         QVector<int> columns;
         for (const QString &f : kFields) {
             for (int c = 0; c < st.columnCount(); ++c) {
@@ -247,7 +288,7 @@ void BM_BarePaint(benchmark::State &state, Filter filter)
             }
         }
         QVector<QVector<QVariant>> rows;
-        while (st.next(nullptr)) {
+        while (st.next()) {
             QVector<QVariant> row;
             for (int c : std::as_const(columns))
                 row << st.raw(c);
@@ -394,6 +435,32 @@ BENCHMARK_CAPTURE(BM_BarePaint, project_sort_hours, sortedBy(byProject(), 5))->U
 
 BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// On a server: the first screenful of Filter with each kind of box and of
+// the sorts, painted and not, each against the same query sent bare for the
+// same rows; Filter and opening over 200 entries against 200,000.  Much of
+// the time is the server's, which the benchmark's CPU time leaves out, so
+// iterations are counted by wall time (server_cpu_ms gives the server's).
+void registerServerBenchmarks()
+{
+    benchmark::ClearRegisteredBenchmarks();
+    using Run = void (*)(benchmark::State &, Filter);
+    const QList<QPair<const char *, Run>> runs{{"BM_FirstPaint", BM_FirstPaint}, {"BM_BarePaint", BM_BarePaint},
+                                               {"BM_Filter", BM_Filter}, {"BM_BareFirst", BM_BareFirst}};
+    const QList<QPair<const char *, Filter>> filters{
+        {"date_only", wide()},          {"date_only_200_entries", smallLog()},
+        {"employee", byEmployee()},     {"project", byProject()},
+        {"client", byClient()},         {"one_month", lastMonth()},
+        {"sort_hours", sortedBy(wide(), 5)}, {"sort_employee", sortedBy(wide(), 1)}};
+    for (const auto &[filterName, filter] : filters) {
+        for (const auto &[runName, run] : runs) {
+            const std::string name = std::string(runName) + '/' + filterName;
+            benchmark::RegisterBenchmark(name.c_str(), run, filter)->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
+    benchmark::RegisterBenchmark("BM_Open/200_entries", BM_Open, &g_smallFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Open/200000_entries", BM_Open, &g_bigFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -406,8 +473,10 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     Settings::setDatabasePassword(kPassword);
-    g_bigFile = BenchFiles::big();
-    g_smallFile = BenchFiles::small();
+    g_bigFile = BenchServer::active() ? BenchServer::big() : BenchFiles::big();
+    g_smallFile = BenchServer::active() ? BenchServer::small() : BenchFiles::small();
+    if (BenchServer::active())
+        registerServerBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -760,10 +760,19 @@ QStringList PgDatabase::createStatements() const
                                      "EXECUTE FUNCTION tallyvane_keep_counter('%2')")
                           .arg(t.name.toLower(), keyColumnOf(t));
     }
-    // The same indexes as the file's.
-    for (const QString &s : Schema::createStatements()) {
-        if (s.startsWith(QLatin1String("CREATE INDEX")) || s.startsWith(QLatin1String("CREATE UNIQUE INDEX")))
+    // The same indexes as the file's.  The file's indexes order the rows of
+    // one value by their key, so a screen's order (the column, then the
+    // key) reads straight from the index; here the key is added to each
+    // index for the same effect.
+    static const QRegularExpression columns(QStringLiteral("\\(([^()]*)\\)"));
+    for (QString s : Schema::createStatements()) {
+        if (s.startsWith(QLatin1String("CREATE INDEX"))) {
+            const auto m = columns.match(s);
+            statements << s.replace(m.capturedStart(), m.capturedLength(),
+                                    QStringLiteral("(%1, rowid)").arg(m.captured(1)));
+        } else if (s.startsWith(QLatin1String("CREATE UNIQUE INDEX"))) {
             statements << s;
+        }
     }
     return statements;
 }
