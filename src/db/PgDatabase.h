@@ -57,9 +57,10 @@ public:
     const TableColumns *tableByOid(unsigned oid);
     void releaseStatementName(const QByteArray &name);
     // Takes the server's prepared statement of a text (false and error set
-    // when the server refuses the text); preparedName() is its name.  Texts are prepared once and
-    // kept while in use and among the KeptPrepared used last, so a text run
-    // again is only bound and run.  Each use ends with doneWithPrepared().
+    // when the server refuses the text); preparedName() is its name.  Texts
+    // are prepared once and kept while in use and among the KeptPrepared
+    // used last, so a text run again is only bound and run.  Each use ends
+    // with doneWithPrepared().
     static constexpr int KeptPrepared = 64;
     bool usePrepared(const QByteArray &sql, int parameters, DbError *error);
     QByteArray preparedName(const QByteArray &sql) const;
