@@ -49,6 +49,48 @@ void runReport(benchmark::State &state, const QString &report, bool writePdf)
                                                        benchmark::Counter::kIsRate);
 }
 
+// The parts of a report apart: opening the file and reading the rows
+// (Read), and laying rows already read out (LayOutOnly).
+void runRead(benchmark::State &state, const QString &report)
+{
+    ReportRequest request;
+    request.report = report;
+    for (auto _ : state) {
+        ReportData::unloadAll();
+        Reports::Prepared prepared;
+        DbError error;
+        if (!Reports::prepare(request, &prepared, &error)) {
+            state.SkipWithError(error.detail.toUtf8().constData());
+            return;
+        }
+        benchmark::DoNotOptimize(prepared.rows);
+    }
+}
+
+void runLayOutOnly(benchmark::State &state, const QString &report)
+{
+    ReportRequest request;
+    request.report = report;
+    Reports::Prepared prepared;
+    DbError error;
+    if (!Reports::prepare(request, &prepared, &error)) {
+        state.SkipWithError(error.detail.toUtf8().constData());
+        return;
+    }
+    int pages = 0;
+    for (auto _ : state) {
+        const ReportDocument document = ReportEngine::layOut(prepared.layout, prepared.rows.get());
+        pages = document.pageCount();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+
+void BM_ProjectList_Read(benchmark::State &state) { runRead(state, QStringLiteral("DataRepProList")); }
+void BM_ProjectList_LayOutOnly(benchmark::State &state) { runLayOutOnly(state, QStringLiteral("DataRepProList")); }
+void BM_LabourListing_Read(benchmark::State &state) { runRead(state, QStringLiteral("dataRepEmp")); }
+void BM_LabourListing_LayOutOnly(benchmark::State &state) { runLayOutOnly(state, QStringLiteral("dataRepEmp")); }
+
 void BM_ProjectList_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("DataRepProList"), false); }
 void BM_ProjectList_Pdf(benchmark::State &state) { runReport(state, QStringLiteral("DataRepProList"), true); }
 void BM_LabourListing_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmp"), false); }
@@ -143,9 +185,13 @@ void BM_ProjectList_StraightPdf(benchmark::State &state) { runStraight(state, QS
 void BM_LabourListing_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("dataRepEmp")); }
 void BM_ByLabour_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("dataRepEmpProj")); }
 
+BENCHMARK(BM_ProjectList_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectList_LayOutOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectList_LayOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectList_Pdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectList_StraightPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabourListing_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabourListing_LayOutOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabourListing_LayOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabourListing_Pdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabourListing_StraightPdf)->Unit(benchmark::kMillisecond);

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
@@ -53,6 +54,12 @@ public:
     explicit PaintWatch(IsWatched isWatched) : m_isWatched(std::move(isWatched)) { qApp->installEventFilter(this); }
     ~PaintWatch() override { qApp->removeEventFilter(this); }
 
+    // Ends the process as soon as the window's first paint is over: at the
+    // first event after it that is not a paint of the window's widgets, so
+    // whatever the program does after the paint (in the same call) is not
+    // counted.
+    void exitWhenPainted() { m_exitWhenPainted = true; }
+
     bool wait(int timeoutMs = 10000)
     {
         if (m_painted)
@@ -68,6 +75,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (m_painted && m_exitWhenPainted && event->type() != QEvent::Paint)
+            std::_Exit(0);
         if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType()
             && m_isWatched(static_cast<QWidget *>(watched)->window())) {
             m_painted = true;
@@ -81,6 +90,7 @@ private:
     IsWatched m_isWatched;
     QEventLoop *m_loop = nullptr;
     bool m_painted = false;
+    bool m_exitWhenPainted = false;
 };
 
 void settle()
@@ -95,7 +105,9 @@ QString g_settingsDir;
 QString g_programDir;
 
 // One start of this program in a child mode ("bare" or "app"), from the
-// process's start until it ends at the main window's first paint.  The
+// process's start until it ends when the main window's first paint is over
+// (the tip of the day, which the program opens after that paint, is not
+// counted).  The
 // children's processor time is counted too: it is steadier than the wall
 // time on a loaded machine.
 void startChild(benchmark::State &state, const QString &mode)
@@ -132,6 +144,7 @@ int runChild(int argc, char **argv, const QString &mode)
     if (mode == QLatin1String("bare")) {
         QMainWindow window;
         PaintWatch painted(&window);
+        painted.exitWhenPainted();
         window.showMaximized();
         std::_Exit(painted.wait() ? 0 : 1);
     }
@@ -140,6 +153,7 @@ int runChild(int argc, char **argv, const QString &mode)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
     ProgramFolder::setPath(qEnvironmentVariable("TALLYVANE_BENCH_PROGRAM"));
     PaintWatch painted([](QWidget *w) { return qobject_cast<MdiMain *>(w) != nullptr; });
+    painted.exitWhenPainted();
     Module1::prepareApplication();
     registerAllScreens();
     MdiMain *main = Module1::startUp();

@@ -143,30 +143,49 @@ const Measurer &measurer(const ReportFont &f)
 }
 
 // The longest start of the text that fits the width (a field that does not
-// grow is cut, not shortened with an ellipsis).
-QString cutToWidth(const Measurer &m, QString text, qreal width)
+// grow is cut, not shortened with an ellipsis); *printedWidth is the width of
+// what is printed.
+QString cutToWidth(const Measurer &m, QString text, qreal width, qreal *printedWidth)
 {
     const int newline = text.indexOf(QLatin1Char('\n'));
     if (newline >= 0)
         text = text.left(newline);
     text.remove(QLatin1Char('\r'));
-    if (m.width(text) <= width + 0.01)
+    const qreal whole = m.width(text);
+    if (whole <= width + 0.01) {
+        *printedWidth = whole;
         return text;
+    }
     int lo = 0, hi = int(text.size());
+    qreal loWidth = 0;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (m.measuredWidth(text.left(mid)) <= width + 0.01)
+        const qreal w = m.measuredWidth(text.left(mid));
+        if (w <= width + 0.01) {
             lo = mid;
-        else
+            loWidth = w;
+        } else {
             hi = mid - 1;
+        }
     }
+    *printedWidth = loWidth;
     return text.left(lo);
 }
 
 // Breaks text into lines of the width: at word boundaries, or inside a word
-// longer than the width; explicit line breaks are kept.
-QStringList wrapToWidth(const Measurer &m, const QString &input, qreal width)
+// longer than the width; explicit line breaks are kept.  *printedWidth is the
+// width of a text printed as one line, or -1 when it took more.
+QStringList wrapToWidth(const Measurer &m, const QString &input, qreal width, qreal *printedWidth)
 {
+    *printedWidth = -1;
+    // Most texts are one line that fits.
+    if (!input.contains(QLatin1Char('\n')) && !input.contains(QLatin1Char('\r'))) {
+        const qreal w = m.width(input);
+        if (w <= width + 0.01) {
+            *printedWidth = w;
+            return QStringList{input};
+        }
+    }
     QString text = input;
     text.remove(QLatin1Char('\r'));
     QStringList lines;
@@ -195,8 +214,9 @@ QStringList wrapToWidth(const Measurer &m, const QString &input, qreal width)
 }
 
 // Where each line of a text item starts from the item's left edge under its
-// alignment, so that pages are drawn line by line at points.
-void placeLines(PageItem &item, const Measurer &m)
+// alignment, so that pages are drawn line by line at points.  oneLineWidth,
+// when not negative, is the width of the item's only line, measured already.
+void placeLines(PageItem &item, const Measurer &m, qreal oneLineWidth = -1)
 {
     item.lineOffsets.clear();
     const Qt::Alignment horizontal = item.alignment & Qt::AlignHorizontal_Mask;
@@ -206,7 +226,8 @@ void placeLines(PageItem &item, const Measurer &m)
         return;
     item.lineOffsets.reserve(item.lines.size());
     for (const QString &line : std::as_const(item.lines)) {
-        const qreal room = item.rect.width() - m.width(line);
+        const qreal w = oneLineWidth >= 0 && item.lines.size() == 1 ? oneLineWidth : m.width(line);
+        const qreal room = item.rect.width() - w;
         item.lineOffsets << (right ? room : room / 2);
     }
 }
@@ -351,14 +372,26 @@ private:
             m_doc.cancelled = true;
     }
 
-    QVariant lookup(const QString &column) const
+    QVariant lookup(const QString &column)
     {
         for (int i = int(m_stack.size()) - 1; i >= 0; --i) {
-            const int c = m_stack[i].set->columnIndex(column);
+            const int c = columnIndexOf(*m_stack[i].set, column);
             if (c >= 0)
                 return m_stack[i].set->rows[m_stack[i].row].values.value(c);
         }
         return QVariant();
+    }
+
+    // Where a control's column is in a row set's columns.  The row sets of
+    // one level share one list of columns, so the answer is remembered per
+    // list and column for the layout (neither changes while it runs).
+    int columnIndexOf(const RowSet &set, const QString &column)
+    {
+        const std::pair<const void *, const void *> key{set.columns.constData(), &column};
+        auto it = m_columnIndexes.constFind(key);
+        if (it == m_columnIndexes.cend())
+            it = m_columnIndexes.insert(key, set.columnIndex(column));
+        return *it;
     }
 
     QVariant totalOf(const ReportControl &c) const
@@ -403,8 +436,10 @@ private:
     Measured measure(const ReportSection &s)
     {
         Measured m;
+        m.items.reserve(s.controls.size());
         struct Placed { qreal top, bottom, grow; };
         QList<Placed> placed;
+        placed.reserve(s.controls.size());
         for (const ReportControl &c : s.controls) {
             PageItem item;
             item.section = s.name;
@@ -449,9 +484,10 @@ private:
                 } else {
                     if (c.kind == ReportControl::Label)
                         text = resolvePlaceholders(text, m_pageNumber, 0);
-                    item.lines = c.canGrow ? wrapToWidth(ms, text, item.rect.width())
-                                           : QStringList{cutToWidth(ms, text, item.rect.width())};
-                    placeLines(item, ms);
+                    qreal printedWidth = -1;
+                    item.lines = c.canGrow ? wrapToWidth(ms, text, item.rect.width(), &printedWidth)
+                                           : QStringList{cutToWidth(ms, text, item.rect.width(), &printedWidth)};
+                    placeLines(item, ms, printedWidth);
                     if (c.canGrow) {
                         const qreal needed = item.lines.size() * ms.lineHeight;
                         if (needed > item.rect.height())
@@ -486,7 +522,9 @@ private:
     {
         ReportPage &page = m_doc.pages.last();
         const int first = int(page.items.size());
-        page.items.reserve(first + m.items.size());
+        // No reserve here: reserving the exact size would reallocate (and
+        // copy) the page's items for every section placed; appending grows
+        // the list geometrically.
         for (PageItem &item : m.items) {
             item.rect.translate(m_layout.margin, m_layout.margin + top);
             page.items << std::move(item);
@@ -499,7 +537,12 @@ private:
 
     void startPage(bool first)
     {
+        // Pages of a report hold about as many items as each other: room
+        // for the most so far is made at once rather than by growing.
+        if (!m_doc.pages.isEmpty())
+            m_itemsPerPage = std::max(m_itemsPerPage, m_doc.pages.last().items.size());
         m_doc.pages.append(ReportPage());
+        m_doc.pages.last().items.reserve(m_itemsPerPage);
         ++m_pageNumber;
         m_y = 0;
         if (first && !m_layout.reportHeader.isEmpty()) {
@@ -545,8 +588,9 @@ private:
             PageItem &item = m_doc.pages[page].items[index];
             const QString text = resolvePlaceholders(item.lines.value(0), 0, pages);
             const Measurer &m = measurer(item.font);
-            item.lines = wrapToWidth(m, text, item.rect.width());
-            placeLines(item, m);
+            qreal printedWidth = -1;
+            item.lines = wrapToWidth(m, text, item.rect.width(), &printedWidth);
+            placeLines(item, m, printedWidth);
         }
     }
 
@@ -557,10 +601,12 @@ private:
     qreal m_y = 0;
     bool m_bodyUsed = false;
     int m_pageNumber = 0;
+    qsizetype m_itemsPerPage = 0;
     int m_done = 0, m_total = 0;
     QList<Frame> m_stack;
     QList<QPair<int, int>> m_deferred;
     QHash<const ReportFont *, const Measurer *> m_measurers;
+    QHash<std::pair<const void *, const void *>, int> m_columnIndexes;
 };
 
 } // namespace

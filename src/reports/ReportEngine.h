@@ -44,6 +44,7 @@ struct ReportPage
     // Text items whose control has this name.
     QList<PageItem> itemsOf(const QString &control) const;
 };
+Q_DECLARE_TYPEINFO(ReportPage, Q_RELOCATABLE_TYPE);
 
 // A laid-out report: the page model that the preview, the printer and the
 // PDF writer all draw from.
