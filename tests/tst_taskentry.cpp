@@ -1,3 +1,4 @@
+#include "RefusedWrites.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -92,7 +93,7 @@ class TestTaskEntry : public QObject
             QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Job, Client, Employee, Task, S_Date, Hours, Est_JobCost, "
                                             "Notes, Job_Complete, Job_Completed) VALUES (1, 'Kitchen', 'Acme', 'Ann', 'Install', "
                                             "'2026-03-02', 2.5, 1000000, 'first day', ?, ?)"),
-                             {completed ? 1 : 0, completed ? QVariant(QStringLiteral("2026-03-02")) : QVariant()}));
+                             {completed, completed ? QVariant(QStringLiteral("2026-03-02")) : QVariant()}));
         }();
         return lastEntry();
     }
@@ -108,11 +109,14 @@ private slots:
         QVERIFY(db);
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES ('Ann', 'Employee', 400000), "
                                         "('Bob', 'Employee', 250000), ('Nora', 'Employee', NULL), ('Sparks', 'Contractor', 850000)")));
+        // Yes/no values are bound, so that each engine stores its own form.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Client, Job_Complete) VALUES "
-                                        "(1, 1, 'Kitchen', 'Acme', 0), (2, 2, 'Garage', 'Bayview', 0), (3, 3, 'Done', 'Acme', 1)")));
+                                        "(1, 1, 'Kitchen', 'Acme', ?), (2, 2, 'Garage', 'Bayview', ?), (3, 3, 'Done', 'Acme', ?)"),
+                         {false, false, true}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Task_Completed) VALUES "
-                                        "(10, 1, 2, 'Install', 0), (11, 1, 1, 'Demolish', 0), (12, 1, 3, 'Paint', 1), "
-                                        "(13, 2, 1, 'Install', 0)")));
+                                        "(10, 1, 2, 'Install', ?), (11, 1, 1, 'Demolish', ?), (12, 1, 3, 'Paint', ?), "
+                                        "(13, 2, 1, 'Install', ?)"),
+                         {false, false, true, false}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialCode, MaterialDesc, Number, UnitCost, SubCost) "
                                         "VALUES (1, 'P1', 'Pipe', 10, 25000, 250000)")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Sale_Price) VALUES "
@@ -268,9 +272,11 @@ private slots:
 
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT Job_ID || '|' || Job || '|' || Client || '|' || Employee || '|' || Task || '|' || S_Date "
-                                       "|| '|' || Hours || '|' || Est_JobCost || '|' || Notes || '|' || Job_Complete FROM Job_Log"))
+                                       "|| '|' || Est_JobCost || '|' || Notes FROM Job_Log"))
                      .toString(),
-                 QStringLiteral("1|Kitchen|Acme|Ann|Install|2026-03-02|3.0|1200000|Sink fitted|%1").arg(completed ? 1 : 0));
+                 QStringLiteral("1|Kitchen|Acme|Ann|Install|2026-03-02|1200000|Sink fitted"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Hours FROM Job_Log")), QVariant(3.0));
+        QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job_Log")), completed ? 1 : 0);
         QCOMPARE(scalar(QStringLiteral("SELECT Job_Completed FROM Job_Log")),
                  completed ? QVariant(QStringLiteral("2026-03-02")) : QVariant());
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), completed ? 1 : 0);
@@ -336,7 +342,7 @@ private slots:
 
     void noOpenProjectsSayNoData()
     {
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1")));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ?"), {true}));
         FrmLEntry *screen = openScreen();
         auto *ui = screen->ui();
         click(ui->dbcPJob);
@@ -560,22 +566,21 @@ private slots:
     // A write that fails half way through Add leaves nothing behind.
     void addIsAllOrNothing_data()
     {
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("attaching materials fails")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON Job_Log_Mat BEGIN SELECT RAISE(ABORT, 'refused'); END";
-        QTest::newRow("marking the task fails")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON Job_Task BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        QTest::addColumn<QString>("refusingTable");  // refuses updates
+        QTest::newRow("attaching materials fails") << "Job_Log_Mat";
+        QTest::newRow("marking the task fails") << "Job_Task";
     }
     void addIsAllOrNothing()
     {
-        QFETCH(QString, trigger);
+        QFETCH(QString, refusingTable);
         FrmLEntry *screen = openScreen();
         auto *ui = screen->ui();
         startEntry(screen, QStringLiteral("Kitchen"), QStringLiteral("Ann"), QStringLiteral("2"));
         choose(ui->dbcTask, QStringLiteral("Install"));
         addMaterial(screen, QStringLiteral("Pipe"), QStringLiteral("1"));
         QTest::mouseClick(ui->ckbJP, Qt::LeftButton);
-        QVERIFY(db->exec(trigger));
+        RefusedWrites refused(*db, refusingTable, QStringLiteral("UPDATE"));
+        QVERIFY(refused.isActive());
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QCOMPARE(user->last().title, QStringLiteral(" Unable to Save"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), 0);
@@ -584,7 +589,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {screen->pendingKey()}), 1);
 
         // The entry is still on screen; once the file accepts it, Add works.
-        QVERIFY(db->exec(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY(refused.drop());
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {lastEntry()}), 1);
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 1);
@@ -684,7 +689,7 @@ private slots:
     {
         QFETCH(bool, storedComplete);
         const qint64 id = insertEntry(storedComplete);
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ? WHERE Job_ID = 1"), {storedComplete ? 1 : 0}));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ? WHERE Job_ID = 1"), {storedComplete}));
         FrmLEntry *screen = openScreen();
         QVERIFY(screen->enterEditMode(id));
         auto *ui = screen->ui();

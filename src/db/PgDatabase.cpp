@@ -247,6 +247,8 @@ public:
             m_null << null;
             if (null)
                 m_values << QByteArray();
+            else if (v.typeId() == QMetaType::Bool)  // as on the file: 1 or 0, which a boolean also takes
+                m_values << QByteArray(v.toBool() ? "1" : "0");
             else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
                 m_values << QByteArray::number(v.toDouble(), 'g', 17);
             else
