@@ -102,6 +102,7 @@ private slots:
     void printingWritesThePages();
     void adminCommandWritesTheSamePdf();
     void missingFileShowsMessage();
+    void lostServerConnectionIsOpenedAgain();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -474,7 +475,7 @@ void TestReportListings::adminCommandWritesTheSamePdf()
 void TestReportListings::missingFileShowsMessage()
 {
     QVERIFY(Reports::printListing(nullptr, QStringLiteral("dataRepMat")));
-    QVERIFY(QFile::remove(Settings::location()));
+    QVERIFY(m_env->removeMaster(Settings::location()));
     for (const char *report : {"dataRepMat", "dataRepEmp", "dataRepClients", "DataRepProList"}) {
         m_messages->clear();
         QVERIFY(!Reports::printListing(nullptr, QString::fromLatin1(report)));
@@ -486,6 +487,20 @@ void TestReportListings::missingFileShowsMessage()
     QVERIFY(!Reports::printOutOfOfficeLogSheet(nullptr));
     QCOMPARE(m_messages->shown.size(), 1);
     QCOMPARE(m_messages->printerRequests, 0);
+}
+
+// A report kept its server connection from the last run; the server ended
+// it meanwhile (a restart): the next run reads on a new one.
+void TestReportListings::lostServerConnectionIsOpenedAgain()
+{
+    if (!TestEnvironment::onServer())
+        QSKIP("a file has no connection to lose");
+    const ReportDocument before = build(QStringLiteral("dataRepEmp"));
+    QVERIFY(before.pageCount() > 0);
+    QVERIFY(TestEnvironment::endServerConnections(Settings::location()));
+    QVERIFY(Reports::printListing(nullptr, QStringLiteral("dataRepEmp")));
+    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(build(QStringLiteral("dataRepEmp")).text(), before.text());
 }
 
 QTEST_MAIN(TestReportListings)
