@@ -40,6 +40,25 @@ class TestTaskEntry : public QObject
     }
     QVariant scalar(const QString &sql, const QVariantList &params = {}) { return db->scalar(sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
+    // Every row of a query, its values joined by '|' and the rows by ','; a
+    // number in its shortest form (3, 2.5) whichever engine stored it.
+    QString rows(const QString &sql, const QVariantList &params = {})
+    {
+        QStringList lines;
+        DbError error;
+        Statement st(*db, sql, &error);
+        if (!st.isValid() || !st.bind(params, &error))
+            return QStringLiteral("failed: ") + error.detail;
+        while (st.next(&error)) {
+            QStringList values;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QVariant v = st.raw(i);
+                values << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+            }
+            lines << values.join(QLatin1Char('|'));
+        }
+        return error ? QStringLiteral("failed: ") + error.detail : lines.join(QLatin1Char(','));
+    }
 
     // A click in a list box: the press that opens its list.
     static void click(QComboBox *box)
@@ -306,10 +325,10 @@ private slots:
         typeTask(ui->dbcTask, QStringLiteral("Clean up"));
         QCOMPARE(ui->txtTaskID->text(), QString());
         ui->txtPJHrs->setText(QStringLiteral("1"));
-        const QString before = scalar(QStringLiteral("SELECT group_concat(Task_ID || ':' || Task_Completed) FROM Job_Task")).toString();
+        const QString before = rows(QStringLiteral("SELECT Task_ID, Task_Completed FROM Job_Task ORDER BY Task_ID"));
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QCOMPARE(scalar(QStringLiteral("SELECT Task FROM Job_Log")).toString(), QStringLiteral("Clean up"));
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(Task_ID || ':' || Task_Completed) FROM Job_Task")).toString(), before);
+        QCOMPARE(rows(QStringLiteral("SELECT Task_ID, Task_Completed FROM Job_Task ORDER BY Task_ID")), before);
     }
 
     void taskOfAnotherProjectIsNeverMarked()
@@ -361,10 +380,9 @@ private slots:
         auto *ui = screen->ui();
         startEntry(screen, QStringLiteral("Kitchen"), QStringLiteral("Ann"), QStringLiteral("1"));
         addMaterial(screen, QStringLiteral("Pipe"), QStringLiteral("3"));
-        QCOMPARE(scalar(QStringLiteral("SELECT Task_ID || '|' || Job_ID || '|' || MaterialCode || '|' || MaterialDesc || '|' || Number "
-                                       "|| '|' || UnitCost || '|' || SubCost || '|' || DateUsed FROM Job_Log_Mat"))
-                     .toString(),
-                 QStringLiteral("%1|1|P1|Pipe|3.0|25000|75000|%2").arg(screen->pendingKey()).arg(QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(rows(QStringLiteral("SELECT Task_ID, Job_ID, MaterialCode, MaterialDesc, Number, UnitCost, SubCost, DateUsed "
+                                     "FROM Job_Log_Mat")),
+                 QStringLiteral("%1|1|P1|Pipe|3|25000|75000|%2").arg(screen->pendingKey()).arg(QDate::currentDate().toString(Qt::ISODate)));
         // Listed first among the day's materials of the project.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log_Mat (Job_ID, Task_ID, MaterialDesc, DateUsed) VALUES (1, 99, 'Earlier', ?)"),
                          {QDate::currentDate()}));
@@ -444,8 +462,7 @@ private slots:
 
         QTest::mouseClick(second->ui()->cmdPJob, Qt::LeftButton);
         const qint64 entry = lastEntry();
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(Number) FROM Job_Log_Mat WHERE Task_ID = ?"), {entry}).toString(),
-                 QStringLiteral("5.0"));
+        QCOMPARE(rows(QStringLiteral("SELECT Number FROM Job_Log_Mat WHERE Task_ID = ?"), {entry}), QStringLiteral("5"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = 0")), 1);
     }
 
@@ -460,14 +477,12 @@ private slots:
         addMaterial(first, QStringLiteral("Tap"), QStringLiteral("2"), true);
         QTest::mouseClick(second->ui()->cmdPJob, Qt::LeftButton);
         QTest::mouseClick(first->ui()->cmdPJob, Qt::LeftButton);
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(m.MaterialDesc || m.Number, ',') FROM Job_Log_Mat m JOIN Job_Log l "
-                                       "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Ann' ORDER BY m.ID"))
-                     .toString(),
-                 QStringLiteral("Pipe1.0,Tap2.0"));
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(m.MaterialDesc || m.Number, ',') FROM Job_Log_Mat m JOIN Job_Log l "
-                                       "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Bob'"))
-                     .toString(),
-                 QStringLiteral("Pipe5.0"));
+        QCOMPARE(rows(QStringLiteral("SELECT m.MaterialDesc, m.Number FROM Job_Log_Mat m JOIN Job_Log l "
+                                     "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Ann' ORDER BY m.ID")),
+                 QStringLiteral("Pipe|1,Tap|2"));
+        QCOMPARE(rows(QStringLiteral("SELECT m.MaterialDesc, m.Number FROM Job_Log_Mat m JOIN Job_Log l "
+                                     "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Bob'")),
+                 QStringLiteral("Pipe|5"));
     }
 
     // The day's materials list shows the screen's own pending rows and those
@@ -522,7 +537,7 @@ private slots:
                                         "(1, ?, 'crashed'), (1, ?, 'open elsewhere'), (1, 0, 'legacy'), (1, 7, 'attached')"),
                          {old, recent}));
         QVERIFY(openScreen());
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(MaterialDesc, ',') FROM Job_Log_Mat ORDER BY ID")).toString(),
+        QCOMPARE(rows(QStringLiteral("SELECT MaterialDesc FROM Job_Log_Mat ORDER BY ID")),
                  QStringLiteral("open elsewhere,legacy,attached"));
     }
 
@@ -648,9 +663,8 @@ private slots:
         ui->txtNote->setText(QStringLiteral("corrected"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QTRY_VERIFY(screens.first().isNull());
-        QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Est_JobCost || '|' || Notes || '|' || Employee || '|' || Client FROM Job_Log"))
-                     .toString(),
-                 QStringLiteral("3.0|1200000|corrected|Ann|Acme"));
+        QCOMPARE(rows(QStringLiteral("SELECT Hours, Est_JobCost, Notes, Employee, Client FROM Job_Log")),
+                 QStringLiteral("3|1200000|corrected|Ann|Acme"));
     }
 
     void editModeNoteOnlyKeepsTheCost()
@@ -714,7 +728,7 @@ private slots:
         ui->txtPJHrs->setText(QStringLiteral("two"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QCOMPARE(user->last().title, QStringLiteral(" Invalid Data"));
-        QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Job_Complete FROM Job_Log")).toString(), QStringLiteral("2.5|0"));
+        QCOMPARE(rows(QStringLiteral("SELECT Hours, Job_Complete FROM Job_Log")), QStringLiteral("2.5|0"));
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 0);
         // Still correcting the entry, with what was typed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -725,7 +739,7 @@ private slots:
         ui->txtPJHrs->setText(QStringLiteral("3"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QTRY_VERIFY(screens.first().isNull());
-        QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Job_Complete FROM Job_Log")).toString(), QStringLiteral("3.0|1"));
+        QCOMPARE(rows(QStringLiteral("SELECT Hours, Job_Complete FROM Job_Log")), QStringLiteral("3|1"));
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 1);
     }
 

@@ -29,6 +29,44 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// The ORDER BY lists being read, innermost last: the file sorts null first
+// in ascending order and last in descending, the server the other way
+// round, so each term without its own NULLS gets the file's.
+struct OrderList {
+    int depth = 0;        // bracket depth of the list
+    bool descending = false;
+    bool nullsGiven = false;
+};
+
+void endOrderTerm(OrderList &list, QString &out)
+{
+    if (!list.nullsGiven)
+        out += list.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    list.descending = false;
+    list.nullsGiven = false;
+}
+
+// Whether a + that follows out (its last word, if it ended there, is
+// lastWord) is a sign rather than an addition.
+bool isUnary(const QString &out, const QString &lastWord)
+{
+    qsizetype k = out.size() - 1;
+    while (k >= 0 && out[k].isSpace())
+        --k;
+    if (k < 0)
+        return true;
+    const QChar before = out[k];
+    if (!(isWordChar(before) || before == QLatin1Char(')') || before == QLatin1Char('"') || before == QLatin1Char('\'')
+          || before == QLatin1Char('$')))
+        return true;
+    static const QStringList keywords = {
+        QStringLiteral("AND"),  QStringLiteral("OR"),   QStringLiteral("NOT"),    QStringLiteral("WHERE"),
+        QStringLiteral("ON"),   QStringLiteral("BETWEEN"), QStringLiteral("SELECT"), QStringLiteral("BY"),
+        QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),   QStringLiteral("CASE"),
+        QStringLiteral("IS"),   QStringLiteral("HAVING"), QStringLiteral("SET"),  QStringLiteral("RETURN")};
+    return !lastWord.isEmpty() && keywords.contains(lastWord);
+}
+
 Translated translate(const QString &sql)
 {
     Translated t;
@@ -36,6 +74,9 @@ Translated translate(const QString &sql)
     out.reserve(sql.size() + 16);
     QString lastWord;        // the last keyword or name, upper case
     int lastWordEnd = -1;    // its end in out
+    int depth = 0;
+    QVector<OrderList> orders;
+    auto inOrderList = [&] { return !orders.isEmpty() && orders.last().depth == depth; };
     const int n = int(sql.size());
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
@@ -76,16 +117,56 @@ Translated translate(const QString &sql)
             const QString word = sql.mid(i, j - i);
             if (!t.spellings.contains(word.toLower()))
                 t.spellings.insert(word.toLower(), word);
+            const QString upper = word.toUpper();
+            if (inOrderList()) {
+                static const QStringList ends = {QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("FOR"),
+                                                 QStringLiteral("UNION"), QStringLiteral("EXCEPT"),
+                                                 QStringLiteral("INTERSECT"), QStringLiteral("FETCH")};
+                if (upper == QLatin1String("DESC"))
+                    orders.last().descending = true;
+                else if (upper == QLatin1String("NULLS"))
+                    orders.last().nullsGiven = true;
+                else if (ends.contains(upper)) {
+                    while (out.endsWith(QLatin1Char(' ')))
+                        out.chop(1);
+                    endOrderTerm(orders.last(), out);
+                    out += QLatin1Char(' ');
+                    orders.removeLast();
+                }
+            }
+            if (upper == QLatin1String("BY") && lastWord == QLatin1String("ORDER"))
+                orders.append(OrderList{depth});
             out += word;
-            lastWord = word.toUpper();
+            lastWord = upper;
             lastWordEnd = int(out.size());
             i = j;
+        } else if (c == QLatin1Char('+') && isUnary(out, lastWord)) {
+            // The file's way of keeping a column off its index ("+S_Date");
+            // the server has no unary plus for text or dates.
+            ++i;
         } else {
+            if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')') || c == QLatin1Char(';')) {
+                if (inOrderList()) {
+                    endOrderTerm(orders.last(), out);
+                    orders.removeLast();
+                }
+                if (c == QLatin1Char(')'))
+                    --depth;
+            } else if (c == QLatin1Char(',') && inOrderList()) {
+                endOrderTerm(orders.last(), out);
+            }
             out += c;
             if (!c.isSpace())
                 lastWord.clear();
             ++i;
         }
+    }
+    if (inOrderList()) {
+        while (out.endsWith(QLatin1Char(' ')))
+            out.chop(1);
+        endOrderTerm(orders.last(), out);
     }
     // The file's transactions name their locking.  A deferred one is a plain
     // transaction; one that takes the write lock at once also keeps every
@@ -612,10 +693,12 @@ QStringList PgDatabase::createStatements() const
                                      "EXECUTE FUNCTION tallyvane_keep_counter('%2')")
                           .arg(t.name.toLower(), keyColumnOf(t));
     }
-    // The same indexes as the file's.
-    for (const QString &s : Schema::createStatements()) {
+    // The same indexes as the file's, null first as the file sorts them,
+    // so that an ascending order (null first) reads along the index.
+    static const QRegularExpression column(QStringLiteral("(ON \\S+ \\()([^)]+)\\)"));
+    for (QString s : Schema::createStatements()) {
         if (s.startsWith(QLatin1String("CREATE INDEX")) || s.startsWith(QLatin1String("CREATE UNIQUE INDEX")))
-            statements << s;
+            statements << s.replace(column, QStringLiteral("\\1\\2 NULLS FIRST)"));
     }
     return statements;
 }
