@@ -1,3 +1,4 @@
+#include "RefusedWrites.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -140,12 +141,14 @@ private slots:
         DbError error;
         db = Database::open(env->useMasterFile(QStringLiteral("log.mdb")), Settings::databasePassword(), &error);
         QVERIFY(db);
+        // Yes/no values are bound, so that each engine stores its own form.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Client, Job_Complete) VALUES "
-                                        "(1, 1, 'Bathroom', 'Zeta', 1), (2, 2, 'Attic', 'Mu', 0), (3, 3, 'Cellar', 'Zeta', 0)")));
+                                        "(1, 1, 'Bathroom', 'Zeta', ?), (2, 2, 'Attic', 'Mu', ?), (3, 3, 'Cellar', 'Zeta', ?)"),
+                         {true, false, false}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES "
                                         "('Ann', 'Employee', 275000), ('Bob', 'Employee', 275000), ('Cy', 'Contractor', 250000)")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Employee, Hours, Task_Completed) "
-                                        "VALUES (11, 1, 1, 'T1', 'Ann', 3, 1)")));
+                                        "VALUES (11, 1, 1, 'T1', 'Ann', 3, ?)"), {true}));
         for (const Entry &e : kEntries)
             addEntry(e);
         addMaterialUsed(1, QStringLiteral("Tiles"));
@@ -374,8 +377,8 @@ private slots:
 
     void sortByProjectCompleted()
     {
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job_Log SET Job_Complete = 1, Job_Completed = '2024-05-01' WHERE Task_ID = 1")));
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job_Log SET Job_Complete = 1, Job_Completed = '2024-04-20' WHERE Task_ID = 5")));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job_Log SET Job_Complete = ?, Job_Completed = '2024-05-01' WHERE Task_ID = 1"), {true}));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job_Log SET Job_Complete = ?, Job_Completed = '2024-04-20' WHERE Task_ID = 5"), {true}));
         ui()->dbcJLJob->setEditText(QStringLiteral("Bathroom"));
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
         emit ui()->dbgJLog->horizontalHeader()->sectionClicked(8);
@@ -535,7 +538,8 @@ private slots:
 
     void deleteIsAllOrNothing()
     {
-        QVERIFY(db->exec(QStringLiteral("CREATE TRIGGER keep_log BEFORE DELETE ON Job_Log BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+        RefusedWrites kept(*db, QStringLiteral("Job_Log"), QStringLiteral("DELETE"));
+        QVERIFY(kept.isActive());
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
         selectTask(QStringLiteral("T1"));
         QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);

@@ -154,6 +154,43 @@ private slots:
         QCOMPARE(order, QStringList({QStringLiteral("Alice"), QStringLiteral("bob"), QStringLiteral("Carl")}));
     }
 
+    // Empty values sort first in ascending order and last in descending, on
+    // both engines: wherever the order is given, in a subquery, with a
+    // limit, and read on by the record set after its first rows.
+    void emptyValuesSortFirstAscending_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascending") << "SELECT Task FROM Job_Task ORDER BY Task_Date, Task" << "none,a1,b1,c2,d3";
+        QTest::newRow("ASC") << "SELECT Task FROM Job_Task ORDER BY Task_Date ASC, Task" << "none,a1,b1,c2,d3";
+        QTest::newRow("descending") << "SELECT Task FROM Job_Task ORDER BY Task_Date DESC, Task DESC" << "d3,c2,b1,a1,none";
+        QTest::newRow("limit") << "SELECT Task FROM Job_Task ORDER BY Task_Date, Task LIMIT 2" << "none,a1";
+        QTest::newRow("subquery")
+            << "SELECT Task FROM Job_Task WHERE Task_ID IN (SELECT Task_ID FROM Job_Task ORDER BY Task_Date DESC LIMIT 2) "
+               "ORDER BY Task"
+            << "c2,d3";
+        QTest::newRow("expression") << "SELECT Task FROM Job_Task ORDER BY coalesce(Task_Date, NULL), Task" << "none,a1,b1,c2,d3";
+        // A column kept off its index by a unary plus, beside additions.
+        QTest::newRow("unary plus")
+            << "SELECT Task FROM Job_Task WHERE +Task_Date BETWEEN '2026-01-01' AND '2026-02-01' AND 1 + 1 = 2 ORDER BY Task"
+            << "a1,b1,c2";
+    }
+    void emptyValuesSortFirstAscending()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task, Task_Date) VALUES ('b1', '2026-01-01'), ('none', NULL), "
+                                        "('d3', '2026-03-01'), ('a1', '2026-01-01'), ('c2', '2026-02-01')")));
+        QStringList tasks;
+        DbError error;
+        Statement st(*db, sql, &error);
+        QVERIFY2(st.isValid(), qPrintable(error.detail));
+        while (st.next(&error))
+            tasks << st.raw(0).toString();
+        QVERIFY2(!error, qPrintable(error.detail));
+        QCOMPARE(tasks.join(QLatin1Char(',')), expected);
+    }
+
     void moneySumsAreExact_data()
     {
         QTest::addColumn<QList<qlonglong>>("units");

@@ -143,8 +143,11 @@ private slots:
         if (location == "file") {
             path = env->useMasterFile(QStringLiteral("Jobs.mdb"));
         } else if (location == "deleted") {
+            if (TestEnvironment::onServer())
+                QSKIP("the main window does not connect to a server as it loads; the screens' availability check "
+                      "reports a server database that is gone");
             path = env->useMasterFile(QStringLiteral("Gone.mdb"));
-            QVERIFY(QFile::remove(path));
+            QVERIFY(env->removeMaster(path));
         } else if (location == "folder") {
             path = programFolder;
             Settings::setLocation(path);

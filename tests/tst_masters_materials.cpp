@@ -120,8 +120,11 @@ private slots:
         QTest::mouseClick(ui()->cmdAdd, Qt::LeftButton);
         QCOMPARE(scalar(QStringLiteral("SELECT Unit_Purchase_Price FROM Materials")).toLongLong(), 0LL);
         QCOMPARE(scalar(QStringLiteral("SELECT Unit_Sale_Price FROM Materials")).toLongLong(), 37500LL);
-        QCOMPARE(scalar(QStringLiteral("SELECT Supplier || '|' || Location || '|' || Pcent FROM Materials")).toString(),
-                 QStringLiteral("New Supplier|Shelf A|0.0"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Supplier || '|' || Location FROM Materials")).toString(),
+                 QStringLiteral("New Supplier|Shelf A"));
+        const QVariant percent = scalar(QStringLiteral("SELECT Pcent FROM Materials"));
+        QCOMPARE(percent.typeId(), QMetaType::Double);
+        QCOMPARE(percent.toDouble(), 0.0);
         QCOMPARE(ui()->txtMatPercent->text(), QStringLiteral("0"));
         QCOMPARE(ui()->dbcSupplier->currentText(), QString());
         // Editing it later shows the typed sale price, not 0.

@@ -136,12 +136,13 @@ class TestProjectReports : public QObject
             "Client_Address, Client_Suburb, Client_State, Client_PostCode, Client_Phone, Client_Mob_Phone, Client_Fax, "
             "Start_Date, Exp_Finish_Date, Quoted_Hours, Hours_Cost, Materials_Total, Quoted_Amount, Job_Complete) "
             "VALUES (1, 1, 'KSK-01', 'Harbour kiosk refit', 'Lee Chan', '0400 111 222', 'Bayside Council', 'Rita Moss', "
-            "'1 Quay St', 'Portside', 'NSW', '2000', '02 9000 0001', '0411 000 002', '02 9000 0003', ?, ?, 10, ?, ?, ?, 1)"),
-            {QDate(2026, 4, 20), QDate(2026, 6, 10), money(400), money(100), money(500)}));
+            "'1 Quay St', 'Portside', 'NSW', '2000', '02 9000 0001', '0411 000 002', '02 9000 0003', ?, ?, 10, ?, ?, ?, ?)"),
+            {QDate(2026, 4, 20), QDate(2026, 6, 10), money(400), money(100), money(500), true}));
         QVERIFY(db->exec(QStringLiteral(
             "INSERT INTO Job (Job_ID, Job_Num, Job_Code, Job_Desc, Client, Quoted_Hours, Job_Complete) "
-            "VALUES (2, 2, 'OTH-02', 'Other work', 'Other Client', 1, 0), "
-            "(3, 3, 'NEW-03', 'Nothing yet', 'Bayside Council', NULL, 0)")));
+            "VALUES (2, 2, 'OTH-02', 'Other work', 'Other Client', 1, ?), "
+            "(3, 3, 'NEW-03', 'Nothing yet', 'Bayside Council', NULL, ?)"),
+            {false, false}));
         const struct { double step; QString task; double hours; double cost; const char *employee; } tasks[] = {
             {3, QStringLiteral("Handover"), 1, 40, "Ann Lee"},
             {1, kLongTask, 6, 240, "Bob Ray"},

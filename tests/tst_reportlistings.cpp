@@ -102,6 +102,7 @@ private slots:
     void printingWritesThePages();
     void adminCommandWritesTheSamePdf();
     void missingFileShowsMessage();
+    void lostServerConnectionIsOpenedAgain();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -263,9 +264,10 @@ void TestReportListings::invoiceTextsSelectInvoicedProjects()
     auto db = openMaster();
     QVERIFY(db->exec(QStringLiteral(
         "INSERT INTO Job (Job_Num, Job_Code, Job_Desc, Job_Complete, Invoice_Date, Invoice_Paid) VALUES "
-        "(900, 'INV-PAID', 'Paid one', 1, '2024-01-10', '2024-02-01'), "
-        "(901, 'INV-OPEN', 'Open one', 0, '2024-03-10', NULL), "
-        "(902, 'NOT-INV', 'Not invoiced', 0, NULL, NULL)")));
+        "(900, 'INV-PAID', 'Paid one', ?, '2024-01-10', '2024-02-01'), "
+        "(901, 'INV-OPEN', 'Open one', ?, '2024-03-10', NULL), "
+        "(902, 'NOT-INV', 'Not invoiced', ?, NULL, NULL)"),
+        {true, false, false}));
     const QStringList expected = codesWhere(where);
     QVERIFY(expected.contains(QStringLiteral("INV-OPEN")));
     QCOMPARE(expected.contains(QStringLiteral("INV-PAID")), status == int(ReportRequest::InvoiceStatus::Sent));
@@ -297,7 +299,7 @@ void TestReportListings::projectListByStatus()
     QFETCH(QString, where);
     auto db = openMaster();
     QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Num, Job_Code, Job_Desc, Job_Complete, Hours_Cost) "
-                                    "VALUES (950, 'FINE', 'Fine amounts', 0, 12345678)")));
+                                    "VALUES (950, 'FINE', 'Fine amounts', ?, 12345678)"), {false}));
     ReportRequest r;
     r.report = QStringLiteral("DataRepProList");
     r.projectStatus = ReportRequest::ProjectStatus(status);
@@ -318,10 +320,10 @@ void TestReportListings::incompleteTasksBindTheirFilters()
     const QString odd = QStringLiteral("O'Brien \" ; DROP TABLE Job_Task; --");
     QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Step, Task, Task_Date, Employee, Hours, "
                                     "Task_Completed, Project, Client) VALUES "
-                                    "(1, 1, 'Later', '2030-02-01', ?, 1, 0, 'P', 'C'), "
-                                    "(1, 2, 'Sooner', '2030-01-01', ?, 2, 0, 'P', 'C'), "
-                                    "(1, 3, 'Done', '2030-01-02', ?, 3, 1, 'P', 'C')"),
-                     {odd, odd, odd}));
+                                    "(1, 1, 'Later', '2030-02-01', ?, 1, ?, 'P', 'C'), "
+                                    "(1, 2, 'Sooner', '2030-01-01', ?, 2, ?, 'P', 'C'), "
+                                    "(1, 3, 'Done', '2030-01-02', ?, 3, ?, 'P', 'C')"),
+                     {odd, false, odd, false, odd, true}));
     ReportRequest r;
     r.report = QStringLiteral("dtaRepUTasks");
     r.employee = odd;
@@ -473,7 +475,7 @@ void TestReportListings::adminCommandWritesTheSamePdf()
 void TestReportListings::missingFileShowsMessage()
 {
     QVERIFY(Reports::printListing(nullptr, QStringLiteral("dataRepMat")));
-    QVERIFY(QFile::remove(Settings::location()));
+    QVERIFY(m_env->removeMaster(Settings::location()));
     for (const char *report : {"dataRepMat", "dataRepEmp", "dataRepClients", "DataRepProList"}) {
         m_messages->clear();
         QVERIFY(!Reports::printListing(nullptr, QString::fromLatin1(report)));
@@ -485,6 +487,20 @@ void TestReportListings::missingFileShowsMessage()
     QVERIFY(!Reports::printOutOfOfficeLogSheet(nullptr));
     QCOMPARE(m_messages->shown.size(), 1);
     QCOMPARE(m_messages->printerRequests, 0);
+}
+
+// A report kept its server connection from the last run; the server ended
+// it meanwhile (a restart): the next run reads on a new one.
+void TestReportListings::lostServerConnectionIsOpenedAgain()
+{
+    if (!TestEnvironment::onServer())
+        QSKIP("a file has no connection to lose");
+    const ReportDocument before = build(QStringLiteral("dataRepEmp"));
+    QVERIFY(before.pageCount() > 0);
+    QVERIFY(TestEnvironment::endServerConnections(Settings::location()));
+    QVERIFY(Reports::printListing(nullptr, QStringLiteral("dataRepEmp")));
+    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(build(QStringLiteral("dataRepEmp")).text(), before.text());
 }
 
 QTEST_MAIN(TestReportListings)

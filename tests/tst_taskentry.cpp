@@ -1,3 +1,4 @@
+#include "RefusedWrites.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -39,6 +40,25 @@ class TestTaskEntry : public QObject
     }
     QVariant scalar(const QString &sql, const QVariantList &params = {}) { return db->scalar(sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
+    // Every row of a query, its values joined by '|' and the rows by ','; a
+    // number in its shortest form (3, 2.5) whichever engine stored it.
+    QString rows(const QString &sql, const QVariantList &params = {})
+    {
+        QStringList lines;
+        DbError error;
+        Statement st(*db, sql, &error);
+        if (!st.isValid() || !st.bind(params, &error))
+            return QStringLiteral("failed: ") + error.detail;
+        while (st.next(&error)) {
+            QStringList values;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QVariant v = st.raw(i);
+                values << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+            }
+            lines << values.join(QLatin1Char('|'));
+        }
+        return error ? QStringLiteral("failed: ") + error.detail : lines.join(QLatin1Char(','));
+    }
 
     // A click in a list box: the press that opens its list.
     static void click(QComboBox *box)
@@ -92,7 +112,7 @@ class TestTaskEntry : public QObject
             QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Job, Client, Employee, Task, S_Date, Hours, Est_JobCost, "
                                             "Notes, Job_Complete, Job_Completed) VALUES (1, 'Kitchen', 'Acme', 'Ann', 'Install', "
                                             "'2026-03-02', 2.5, 1000000, 'first day', ?, ?)"),
-                             {completed ? 1 : 0, completed ? QVariant(QStringLiteral("2026-03-02")) : QVariant()}));
+                             {completed, completed ? QVariant(QStringLiteral("2026-03-02")) : QVariant()}));
         }();
         return lastEntry();
     }
@@ -108,11 +128,14 @@ private slots:
         QVERIFY(db);
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES ('Ann', 'Employee', 400000), "
                                         "('Bob', 'Employee', 250000), ('Nora', 'Employee', NULL), ('Sparks', 'Contractor', 850000)")));
+        // Yes/no values are bound, so that each engine stores its own form.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Client, Job_Complete) VALUES "
-                                        "(1, 1, 'Kitchen', 'Acme', 0), (2, 2, 'Garage', 'Bayview', 0), (3, 3, 'Done', 'Acme', 1)")));
+                                        "(1, 1, 'Kitchen', 'Acme', ?), (2, 2, 'Garage', 'Bayview', ?), (3, 3, 'Done', 'Acme', ?)"),
+                         {false, false, true}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Task_Completed) VALUES "
-                                        "(10, 1, 2, 'Install', 0), (11, 1, 1, 'Demolish', 0), (12, 1, 3, 'Paint', 1), "
-                                        "(13, 2, 1, 'Install', 0)")));
+                                        "(10, 1, 2, 'Install', ?), (11, 1, 1, 'Demolish', ?), (12, 1, 3, 'Paint', ?), "
+                                        "(13, 2, 1, 'Install', ?)"),
+                         {false, false, true, false}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialCode, MaterialDesc, Number, UnitCost, SubCost) "
                                         "VALUES (1, 'P1', 'Pipe', 10, 25000, 250000)")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Sale_Price) VALUES "
@@ -268,9 +291,11 @@ private slots:
 
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT Job_ID || '|' || Job || '|' || Client || '|' || Employee || '|' || Task || '|' || S_Date "
-                                       "|| '|' || Hours || '|' || Est_JobCost || '|' || Notes || '|' || Job_Complete FROM Job_Log"))
+                                       "|| '|' || Est_JobCost || '|' || Notes FROM Job_Log"))
                      .toString(),
-                 QStringLiteral("1|Kitchen|Acme|Ann|Install|2026-03-02|3.0|1200000|Sink fitted|%1").arg(completed ? 1 : 0));
+                 QStringLiteral("1|Kitchen|Acme|Ann|Install|2026-03-02|1200000|Sink fitted"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Hours FROM Job_Log")), QVariant(3.0));
+        QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job_Log")), completed ? 1 : 0);
         QCOMPARE(scalar(QStringLiteral("SELECT Job_Completed FROM Job_Log")),
                  completed ? QVariant(QStringLiteral("2026-03-02")) : QVariant());
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), completed ? 1 : 0);
@@ -300,10 +325,10 @@ private slots:
         typeTask(ui->dbcTask, QStringLiteral("Clean up"));
         QCOMPARE(ui->txtTaskID->text(), QString());
         ui->txtPJHrs->setText(QStringLiteral("1"));
-        const QString before = scalar(QStringLiteral("SELECT group_concat(Task_ID || ':' || Task_Completed) FROM Job_Task")).toString();
+        const QString before = rows(QStringLiteral("SELECT Task_ID, Task_Completed FROM Job_Task ORDER BY Task_ID"));
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QCOMPARE(scalar(QStringLiteral("SELECT Task FROM Job_Log")).toString(), QStringLiteral("Clean up"));
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(Task_ID || ':' || Task_Completed) FROM Job_Task")).toString(), before);
+        QCOMPARE(rows(QStringLiteral("SELECT Task_ID, Task_Completed FROM Job_Task ORDER BY Task_ID")), before);
     }
 
     void taskOfAnotherProjectIsNeverMarked()
@@ -336,7 +361,7 @@ private slots:
 
     void noOpenProjectsSayNoData()
     {
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = 1")));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ?"), {true}));
         FrmLEntry *screen = openScreen();
         auto *ui = screen->ui();
         click(ui->dbcPJob);
@@ -355,10 +380,9 @@ private slots:
         auto *ui = screen->ui();
         startEntry(screen, QStringLiteral("Kitchen"), QStringLiteral("Ann"), QStringLiteral("1"));
         addMaterial(screen, QStringLiteral("Pipe"), QStringLiteral("3"));
-        QCOMPARE(scalar(QStringLiteral("SELECT Task_ID || '|' || Job_ID || '|' || MaterialCode || '|' || MaterialDesc || '|' || Number "
-                                       "|| '|' || UnitCost || '|' || SubCost || '|' || DateUsed FROM Job_Log_Mat"))
-                     .toString(),
-                 QStringLiteral("%1|1|P1|Pipe|3.0|25000|75000|%2").arg(screen->pendingKey()).arg(QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(rows(QStringLiteral("SELECT Task_ID, Job_ID, MaterialCode, MaterialDesc, Number, UnitCost, SubCost, DateUsed "
+                                     "FROM Job_Log_Mat")),
+                 QStringLiteral("%1|1|P1|Pipe|3|25000|75000|%2").arg(screen->pendingKey()).arg(QDate::currentDate().toString(Qt::ISODate)));
         // Listed first among the day's materials of the project.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log_Mat (Job_ID, Task_ID, MaterialDesc, DateUsed) VALUES (1, 99, 'Earlier', ?)"),
                          {QDate::currentDate()}));
@@ -438,8 +462,7 @@ private slots:
 
         QTest::mouseClick(second->ui()->cmdPJob, Qt::LeftButton);
         const qint64 entry = lastEntry();
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(Number) FROM Job_Log_Mat WHERE Task_ID = ?"), {entry}).toString(),
-                 QStringLiteral("5.0"));
+        QCOMPARE(rows(QStringLiteral("SELECT Number FROM Job_Log_Mat WHERE Task_ID = ?"), {entry}), QStringLiteral("5"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = 0")), 1);
     }
 
@@ -454,14 +477,12 @@ private slots:
         addMaterial(first, QStringLiteral("Tap"), QStringLiteral("2"), true);
         QTest::mouseClick(second->ui()->cmdPJob, Qt::LeftButton);
         QTest::mouseClick(first->ui()->cmdPJob, Qt::LeftButton);
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(m.MaterialDesc || m.Number, ',') FROM Job_Log_Mat m JOIN Job_Log l "
-                                       "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Ann' ORDER BY m.ID"))
-                     .toString(),
-                 QStringLiteral("Pipe1.0,Tap2.0"));
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(m.MaterialDesc || m.Number, ',') FROM Job_Log_Mat m JOIN Job_Log l "
-                                       "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Bob'"))
-                     .toString(),
-                 QStringLiteral("Pipe5.0"));
+        QCOMPARE(rows(QStringLiteral("SELECT m.MaterialDesc, m.Number FROM Job_Log_Mat m JOIN Job_Log l "
+                                     "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Ann' ORDER BY m.ID")),
+                 QStringLiteral("Pipe|1,Tap|2"));
+        QCOMPARE(rows(QStringLiteral("SELECT m.MaterialDesc, m.Number FROM Job_Log_Mat m JOIN Job_Log l "
+                                     "ON l.Task_ID = m.Task_ID WHERE l.Employee = 'Bob'")),
+                 QStringLiteral("Pipe|5"));
     }
 
     // The day's materials list shows the screen's own pending rows and those
@@ -516,7 +537,7 @@ private slots:
                                         "(1, ?, 'crashed'), (1, ?, 'open elsewhere'), (1, 0, 'legacy'), (1, 7, 'attached')"),
                          {old, recent}));
         QVERIFY(openScreen());
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(MaterialDesc, ',') FROM Job_Log_Mat ORDER BY ID")).toString(),
+        QCOMPARE(rows(QStringLiteral("SELECT MaterialDesc FROM Job_Log_Mat ORDER BY ID")),
                  QStringLiteral("open elsewhere,legacy,attached"));
     }
 
@@ -560,22 +581,21 @@ private slots:
     // A write that fails half way through Add leaves nothing behind.
     void addIsAllOrNothing_data()
     {
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("attaching materials fails")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON Job_Log_Mat BEGIN SELECT RAISE(ABORT, 'refused'); END";
-        QTest::newRow("marking the task fails")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON Job_Task BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        QTest::addColumn<QString>("refusingTable");  // refuses updates
+        QTest::newRow("attaching materials fails") << "Job_Log_Mat";
+        QTest::newRow("marking the task fails") << "Job_Task";
     }
     void addIsAllOrNothing()
     {
-        QFETCH(QString, trigger);
+        QFETCH(QString, refusingTable);
         FrmLEntry *screen = openScreen();
         auto *ui = screen->ui();
         startEntry(screen, QStringLiteral("Kitchen"), QStringLiteral("Ann"), QStringLiteral("2"));
         choose(ui->dbcTask, QStringLiteral("Install"));
         addMaterial(screen, QStringLiteral("Pipe"), QStringLiteral("1"));
         QTest::mouseClick(ui->ckbJP, Qt::LeftButton);
-        QVERIFY(db->exec(trigger));
+        RefusedWrites refused(*db, refusingTable, QStringLiteral("UPDATE"));
+        QVERIFY(refused.isActive());
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QCOMPARE(user->last().title, QStringLiteral(" Unable to Save"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log")), 0);
@@ -584,7 +604,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {screen->pendingKey()}), 1);
 
         // The entry is still on screen; once the file accepts it, Add works.
-        QVERIFY(db->exec(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY(refused.drop());
         QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {lastEntry()}), 1);
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 1);
@@ -643,9 +663,8 @@ private slots:
         ui->txtNote->setText(QStringLiteral("corrected"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QTRY_VERIFY(screens.first().isNull());
-        QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Est_JobCost || '|' || Notes || '|' || Employee || '|' || Client FROM Job_Log"))
-                     .toString(),
-                 QStringLiteral("3.0|1200000|corrected|Ann|Acme"));
+        QCOMPARE(rows(QStringLiteral("SELECT Hours, Est_JobCost, Notes, Employee, Client FROM Job_Log")),
+                 QStringLiteral("3|1200000|corrected|Ann|Acme"));
     }
 
     void editModeNoteOnlyKeepsTheCost()
@@ -684,7 +703,7 @@ private slots:
     {
         QFETCH(bool, storedComplete);
         const qint64 id = insertEntry(storedComplete);
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ? WHERE Job_ID = 1"), {storedComplete ? 1 : 0}));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Complete = ? WHERE Job_ID = 1"), {storedComplete}));
         FrmLEntry *screen = openScreen();
         QVERIFY(screen->enterEditMode(id));
         auto *ui = screen->ui();
@@ -709,7 +728,7 @@ private slots:
         ui->txtPJHrs->setText(QStringLiteral("two"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QCOMPARE(user->last().title, QStringLiteral(" Invalid Data"));
-        QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Job_Complete FROM Job_Log")).toString(), QStringLiteral("2.5|0"));
+        QCOMPARE(rows(QStringLiteral("SELECT Hours, Job_Complete FROM Job_Log")), QStringLiteral("2.5|0"));
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 0);
         // Still correcting the entry, with what was typed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -720,7 +739,7 @@ private slots:
         ui->txtPJHrs->setText(QStringLiteral("3"));
         QTest::mouseClick(ui->cmdSave, Qt::LeftButton);
         QTRY_VERIFY(screens.first().isNull());
-        QCOMPARE(scalar(QStringLiteral("SELECT Hours || '|' || Job_Complete FROM Job_Log")).toString(), QStringLiteral("3.0|1"));
+        QCOMPARE(rows(QStringLiteral("SELECT Hours, Job_Complete FROM Job_Log")), QStringLiteral("3|1"));
         QCOMPARE(count(QStringLiteral("SELECT Job_Complete FROM Job WHERE Job_ID = 1")), 1);
     }
 

@@ -344,8 +344,8 @@ private slots:
         QLocale::setDefault(locale);
         const QDate today = QDate::currentDate();
         for (int days : {-1, 0, 7, 8})
-            QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Task, Task_Date, Task_Completed, Project) VALUES (1, ?, ?, 0, 'Porch')"),
-                             {QStringLiteral("day %1").arg(days), today.addDays(days)}));
+            QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Task, Task_Date, Task_Completed, Project) VALUES (1, ?, ?, ?, 'Porch')"),
+                             {QStringLiteral("day %1").arg(days), today.addDays(days), false}));
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
         const QStringList everything = shownTasks();
 
@@ -404,7 +404,7 @@ private slots:
 
     void noOpenTaskPrintsHeadingsOnly()
     {
-        QVERIFY(db->exec(QStringLiteral("UPDATE Job_Task SET Task_Completed = 1")));
+        QVERIFY(db->exec(QStringLiteral("UPDATE Job_Task SET Task_Completed = ?"), {true}));
         QTest::mouseClick(ui()->cmdPrnt, Qt::LeftButton);
         QCOMPARE(shownTasks(), QStringList());
         QVERIFY(screen->preview());
@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(shownTasks(), expectedTasks(kAllP, kAllE, kAllC));
         // Names estimated elsewhere meanwhile are offered at the next click.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task, Task_Completed, Project, Employee, Client) "
-                                        "VALUES ('New', 0, 'New', 'New', 'New')")));
+                                        "VALUES ('New', ?, 'New', 'New', 'New')"), {false}));
         QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
         QVERIFY(listItems(combo).contains(QStringLiteral("New")));
     }

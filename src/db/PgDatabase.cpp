@@ -29,6 +29,23 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// The ORDER BY lists being read, innermost last: the file sorts null first
+// in ascending order and last in descending, the server the other way
+// round, so each term without its own NULLS gets the file's.
+struct OrderList {
+    int depth = 0;        // bracket depth of the list
+    bool descending = false;
+    bool nullsGiven = false;
+};
+
+void endOrderTerm(OrderList &list, QString &out)
+{
+    if (!list.nullsGiven)
+        out += list.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    list.descending = false;
+    list.nullsGiven = false;
+}
+
 // Whether an operator at the end of out would be a prefix operator: at the
 // start, after an opening parenthesis, a comma, a comparison or a keyword
 // that an operand follows.
@@ -48,7 +65,8 @@ bool operandExpected(const QString &out, const QString &lastWord, int lastWordEn
                                       QStringLiteral("OR"),     QStringLiteral("NOT"),   QStringLiteral("ON"),
                                       QStringLiteral("BY"),     QStringLiteral("BETWEEN"), QStringLiteral("WHEN"),
                                       QStringLiteral("THEN"),   QStringLiteral("ELSE"),  QStringLiteral("HAVING"),
-                                      QStringLiteral("LIKE"),   QStringLiteral("CASE")};
+                                      QStringLiteral("LIKE"),   QStringLiteral("CASE"),
+                                      QStringLiteral("IS"),     QStringLiteral("SET")};
     return keywords.contains(lastWord);
 }
 
@@ -59,6 +77,9 @@ Translated translate(const QString &sql)
     out.reserve(sql.size() + 16);
     QString lastWord;        // the last keyword or name, upper case
     int lastWordEnd = -1;    // its end in out
+    int depth = 0;
+    QVector<OrderList> orders;
+    auto inOrderList = [&] { return !orders.isEmpty() && orders.last().depth == depth; };
     const int n = int(sql.size());
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
@@ -99,8 +120,27 @@ Translated translate(const QString &sql)
             const QString word = sql.mid(i, j - i);
             if (!t.spellings.contains(word.toLower()))
                 t.spellings.insert(word.toLower(), word);
+            const QString upper = word.toUpper();
+            if (inOrderList()) {
+                static const QStringList ends = {QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("FOR"),
+                                                 QStringLiteral("UNION"), QStringLiteral("EXCEPT"),
+                                                 QStringLiteral("INTERSECT"), QStringLiteral("FETCH")};
+                if (upper == QLatin1String("DESC"))
+                    orders.last().descending = true;
+                else if (upper == QLatin1String("NULLS"))
+                    orders.last().nullsGiven = true;
+                else if (ends.contains(upper)) {
+                    while (out.endsWith(QLatin1Char(' ')))
+                        out.chop(1);
+                    endOrderTerm(orders.last(), out);
+                    out += QLatin1Char(' ');
+                    orders.removeLast();
+                }
+            }
+            if (upper == QLatin1String("BY") && lastWord == QLatin1String("ORDER"))
+                orders.append(OrderList{depth});
             out += word;
-            lastWord = word.toUpper();
+            lastWord = upper;
             lastWordEnd = int(out.size());
             i = j;
         } else if (c == QLatin1Char('+') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_')
@@ -111,11 +151,28 @@ Translated translate(const QString &sql)
             // such operator for dates or text, and its planner needs no hint.
             ++i;
         } else {
+            if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')') || c == QLatin1Char(';')) {
+                if (inOrderList()) {
+                    endOrderTerm(orders.last(), out);
+                    orders.removeLast();
+                }
+                if (c == QLatin1Char(')'))
+                    --depth;
+            } else if (c == QLatin1Char(',') && inOrderList()) {
+                endOrderTerm(orders.last(), out);
+            }
             out += c;
             if (!c.isSpace())
                 lastWord.clear();
             ++i;
         }
+    }
+    if (inOrderList()) {
+        while (out.endsWith(QLatin1Char(' ')))
+            out.chop(1);
+        endOrderTerm(orders.last(), out);
     }
     // The file's transactions name their locking.  A deferred one is a plain
     // transaction; one that takes the write lock at once also keeps every
@@ -287,6 +344,8 @@ public:
             m_null << null;
             if (null)
                 m_values << QByteArray();
+            else if (v.typeId() == QMetaType::Bool)  // as on the file: 1 or 0, which a boolean also takes
+                m_values << QByteArray(v.toBool() ? "1" : "0");
             else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
                 m_values << QByteArray::number(v.toDouble(), 'g', 17);
             else
@@ -761,17 +820,19 @@ QStringList PgDatabase::createStatements() const
                           .arg(t.name.toLower(), keyColumnOf(t));
     }
     // The same indexes as the file's.  The file's indexes order the rows of
-    // one value by their key, so a screen's order (the column, then the
-    // key) reads straight from the index; here the key is added to each
-    // index for the same effect.
+    // one value by their key, empty values first, so a screen's order (the
+    // column, then the key) reads straight from the index; here each index
+    // sorts empty values first as the file does, and holds the key after
+    // its column for the same effect.
     static const QRegularExpression columns(QStringLiteral("\\(([^()]*)\\)"));
     for (QString s : Schema::createStatements()) {
-        if (s.startsWith(QLatin1String("CREATE INDEX"))) {
+        const bool unique = s.startsWith(QLatin1String("CREATE UNIQUE INDEX"));
+        if (s.startsWith(QLatin1String("CREATE INDEX")) || unique) {
             const auto m = columns.match(s);
-            statements << s.replace(m.capturedStart(), m.capturedLength(),
-                                    QStringLiteral("(%1, rowid)").arg(m.captured(1)));
-        } else if (s.startsWith(QLatin1String("CREATE UNIQUE INDEX"))) {
-            statements << s;
+            QString terms = m.captured(1) + QStringLiteral(" NULLS FIRST");
+            if (!unique)
+                terms += QStringLiteral(", rowid NULLS FIRST");
+            statements << s.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("(%1)").arg(terms));
         }
     }
     return statements;

@@ -61,6 +61,7 @@ public:
                 rc = sqlite3_bind_null(m_stmt, i + 1);
             } else {
                 switch (v.typeId()) {
+                case QMetaType::Bool:  // yes/no columns hold 0 or 1
                 case QMetaType::Int:
                 case QMetaType::UInt:
                 case QMetaType::Long:

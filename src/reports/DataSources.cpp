@@ -269,27 +269,38 @@ bool ReportDataSource::run(const QString &command, const QVariantList &parameter
     c->recordSet.reset();
     if (!connect(err))
         return false;
-    std::shared_ptr<RowSet> result;
-    switch (c->kind) {
-    case Kind::Table:
-        result = RowSets::runQuery(*m_db, c->name, ReportData::tableCommandSql(c->text), {}, err);
-        break;
-    case Kind::Sql:
-        result = RowSets::runQuery(*m_db, c->name, c->text, c->textParameters, err);
-        break;
-    case Kind::Shaped:
-        if (parameters.size() != c->parameterCount) {
-            *err = DbError(DbError::Failed, QStringLiteral("%1 expects %2 parameters").arg(c->name).arg(c->parameterCount));
-            return false;
+    auto query = [&]() -> std::shared_ptr<RowSet> {
+        switch (c->kind) {
+        case Kind::Table:
+            return RowSets::runQuery(*m_db, c->name, ReportData::tableCommandSql(c->text), {}, err);
+        case Kind::Sql:
+            return RowSets::runQuery(*m_db, c->name, c->text, c->textParameters, err);
+        case Kind::Shaped:
+            return RowSets::runShape(*m_db, c->shape, parameters, err);
         }
-        result = RowSets::runShape(*m_db, c->shape, parameters, err);
-        break;
+        return nullptr;
+    };
+    if (c->kind == Kind::Shaped && parameters.size() != c->parameterCount) {
+        *err = DbError(DbError::Failed, QStringLiteral("%1 expects %2 parameters").arg(c->name).arg(c->parameterCount));
+        return false;
+    }
+    std::shared_ptr<RowSet> result = query();
+    if (!result && err->kind == DbError::FileNotFound && Database::isServerLocation(m_location)) {
+        // The server connection was lost since the last run (a restart, a
+        // network drop): reading is safe to repeat once on a new one.
+        m_db.reset();
+        if (!connect(err))
+            return false;
+        result = query();
     }
     if (!result) {
-        // The file may have gone away under an open connection.
+        // The file may have gone away under an open connection, or the
+        // server connection be lost: the next run opens a new one.
         if (!locationPresent(m_location)) {
             m_db.reset();
             *err = DbError(DbError::FileNotFound, m_location);
+        } else if (err->kind == DbError::FileNotFound) {
+            m_db.reset();
         }
         return false;
     }

@@ -1,5 +1,7 @@
 #include "ScriptedMessages.h"
 
+#include <QPrinter>
+
 ScriptedMessages::ScriptedMessages()
 {
     Messages::setPresenter(this);
@@ -32,10 +34,15 @@ bool ScriptedMessages::pageSetup(QWidget *, QPrinter *)
     return false;
 }
 
-bool ScriptedMessages::choosePrinter(QWidget *, QPrinter *)
+bool ScriptedMessages::choosePrinter(QWidget *, QPrinter *printer)
 {
     ++printerRequests;
-    return printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
+    const bool accepted = printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
+    if (accepted && !printToPdf.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printToPdf);
+    }
+    return accepted;
 }
 
 SaveFileChoice ScriptedMessages::saveFile(QWidget *, const SaveFileRequest &request)

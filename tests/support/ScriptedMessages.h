@@ -22,6 +22,7 @@ public:
     QList<SaveFileChoice> filesToSave;  // consumed by saveFile; none left = cancel
     QList<SaveFileRequest> saveRequests;
     QList<bool> printerAnswers;         // consumed by choosePrinter (false when empty)
+    QString printToPdf;                 // when set, an accepted printer writes this PDF file
     int printerRequests = 0;
     int pageSetupRequests = 0;          // page set-up is always cancelled
     QList<std::optional<ServerChoice>> serversToChoose;  // consumed by chooseServer; none = cancel

@@ -5,9 +5,12 @@
 #include "app/MdiMain.h"
 #include "app/ScreenRegistry.h"
 
-ShellFixture::ShellFixture(QSize windowSize)
+ShellFixture::ShellFixture(QSize windowSize, const MasterMaker &makeMaster)
 {
-    env.useMasterFile(QStringLiteral("demo.mdb"), true);
+    if (makeMaster)
+        makeMaster(env);
+    else
+        env.useMasterFile(QStringLiteral("demo.mdb"), true);
     registerAllScreens();
     main = new MdiMain;
     main->resize(windowSize);

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QSize>
+#include <functional>
 
 class MdiMain;
 
@@ -14,7 +15,11 @@ class MdiMain;
 class ShellFixture
 {
 public:
-    explicit ShellFixture(QSize windowSize = QSize(1280, 800));
+    // Makes the master project in the environment and sets it as the
+    // location; the demo file when not given.
+    using MasterMaker = std::function<void(TestEnvironment &)>;
+
+    explicit ShellFixture(QSize windowSize = QSize(1280, 800), const MasterMaker &makeMaster = {});
     ~ShellFixture();
     ShellFixture(const ShellFixture &) = delete;
     ShellFixture &operator=(const ShellFixture &) = delete;

@@ -69,9 +69,12 @@ QString TestEnvironment::makeServerDatabase(const QString &name) const
     // Lower case letters, digits and _ only; unique to this test program.
     QString base = name.toLower();
     base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    // Never the name of an earlier environment's database: a connection a
+    // program kept open must not find a new database under the old name.
+    static int made = 0;
     const QString database = QStringLiteral("tv_%1_%2_%3")
                                  .arg(QCoreApplication::applicationPid())
-                                 .arg(m_databases.size())
+                                 .arg(made++)
                                  .arg(base.left(30));
     auto admin = clusterAdmin();
     DbError error;
@@ -79,6 +82,40 @@ QString TestEnvironment::makeServerDatabase(const QString &name) const
         qFatal("could not create the test database %s: %s", qPrintable(database), qPrintable(error.detail));
     m_databases << database;
     return serverLocation(database);
+}
+
+namespace {
+
+QString databaseOf(const QString &location)
+{
+    return QUrl(location).path().mid(1);
+}
+
+} // namespace
+
+bool TestEnvironment::removeMaster(const QString &location) const
+{
+    if (!Database::isServerLocation(location))
+        return QFile::remove(location);
+    const QString database = databaseOf(location);
+    if (!m_databases.contains(database))
+        return false;
+    DbError error;
+    if (!clusterAdmin()->execScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(database), &error))
+        return false;
+    m_databases.removeAll(database);
+    return true;
+}
+
+bool TestEnvironment::endServerConnections(const QString &location)
+{
+    if (!Database::isServerLocation(location))
+        return false;
+    DbError error;
+    clusterAdmin()->scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                          "WHERE datname = ? AND pid <> pg_backend_pid()"),
+                           {databaseOf(location)}, &error);
+    return !error;
 }
 
 QString TestEnvironment::scratchPath(const QString &name) const

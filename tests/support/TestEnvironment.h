@@ -35,6 +35,12 @@ public:
     // environment), and the location that names it as user.
     QString makeServerDatabase(const QString &name) const;
     static QString serverLocation(const QString &database, const QString &user = QStringLiteral("postgres"));
+    // Takes a master project away as another user or a failure would: the
+    // file is deleted, the server database dropped (its connections ended).
+    bool removeMaster(const QString &location) const;
+    // Ends every connection to the master project's server database, as a
+    // server restart does; false for a file.
+    static bool endServerConnections(const QString &location);
 
 private:
     QTemporaryDir m_settings;
