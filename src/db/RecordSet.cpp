@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -254,6 +258,26 @@ std::optional<LogicalType> RecordSet::typeFor(const QString &name, const QString
     return Schema::aliasType(name);
 }
 
+// Once the engine returns the first row of a sorted read, it has read every
+// row it needs and holds them in its sort: the pages it decrypted on the way
+// are not read again by this statement.  A large sorted read therefore gives
+// them up while its rows are copied, so that the engine's sort, the cached
+// pages and the rows kept here are never all held at once.  (A server holds
+// its pages itself.)
+void RecordSet::releasePageCache()
+{
+    if (sqlite3 *connection = m_db ? m_db->handle() : nullptr)
+        sqlite3_db_release_memory(connection);
+}
+
+// Returns heap memory freed by a large read to the system.
+void RecordSet::returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 namespace {
 
 // Whether a stored value reads as its logical type without building it:
@@ -302,7 +326,7 @@ bool plainlyReadable(const StoredRows::Cell &cell, std::optional<LogicalType> ty
 // checked as it arrives, so a value that cannot be read is reported by the
 // read that meets it; the rows are kept as stored.  Row number lastWanted
 // (counting from 0) leaves its order values behind for the next read.
-bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped)
+bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped, ReadKind kind)
 {
     using S = Statement::StorageClass;
     DbError error;
@@ -321,6 +345,8 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
             }
         }
         ++n;
+        if (kind == ReadRest && n == LargeRead && st.sorted())
+            releasePageCache();
         if (m_keyed && m_shownKeys.contains(key))
             continue;
         for (int c = 0; c < count; ++c) {
@@ -476,12 +502,22 @@ bool RecordSet::readNextPage(QVector<Row> *rows)
 
 bool RecordSet::readRest(QVector<Row> *rows)
 {
-    DbError error;
-    Statement st(*m_db, selectSql(m_hidden > 1), &error);
-    if (!st.isValid() || !st.bind(m_params, &error))
-        return fail(error);
-    m_complete = true;
-    return readRows(st, -1, rows);
+    bool ok = false;
+    int stepped = 0;
+    {
+        DbError error;
+        Statement st(*m_db, selectSql(m_hidden > 1), &error);
+        if (!st.isValid() || !st.bind(m_params, &error))
+            return fail(error);
+        m_complete = true;
+        ok = readRows(st, -1, rows, &stepped, ReadRest);
+    }
+    // What the engine held for a large read (its sort, the pages it
+    // scanned) has been freed with the statement: give it back to the
+    // system rather than keep it for the next large read.
+    if (stepped >= LargeRead)
+        returnFreedMemory();
+    return ok;
 }
 
 bool RecordSet::refresh()

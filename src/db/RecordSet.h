@@ -36,6 +36,9 @@ public:
     static constexpr int ChunkSize = 256;       // rows of the first read
     static constexpr int LaterChunkSize = 512;  // rows of the second read in index order; later reads double
     static constexpr int LargestChunkSize = 8192;
+    // A read to the end of a source of at least this many rows returns the
+    // memory the engine used for it once it is done.
+    static constexpr int LargeRead = 8192;
 
     explicit RecordSet(QObject *parent = nullptr);
     ~RecordSet() override;
@@ -182,7 +185,12 @@ private:
     void analyseSource();
     QString selectSql(bool withOrderValues) const;
     bool readFirst(int limit, QVector<Row> *rows);
-    bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr);
+    // A read to the end of a source (ReadRest) may give up the engine's
+    // cached pages once it is large; see releasePageCache().
+    enum ReadKind { ReadPart, ReadRest };
+    bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr, ReadKind kind = ReadPart);
+    void releasePageCache();
+    static void returnFreedMemory();
     QString continuationSql(bool paged, QVariantList *params) const;
     bool readNextPage(QVector<Row> *rows);
     bool readRest(QVector<Row> *rows);
