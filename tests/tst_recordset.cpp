@@ -539,6 +539,42 @@ private slots:
         QCOMPARE(rs.valueAt(0, id).toLongLong(), wanted.first());
     }
 
+    // A source read in index order stops at the rows asked for; one the
+    // engine sorts (and would sort again for a later read) takes a whole
+    // chunk, so a small sorted result is read in one statement.
+    void firstReadOfASortedSourceTakesAWholeChunk_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("index order") << "SELECT * FROM Job_Log ORDER BY S_Date" << 100 << 10 << false;
+        QTest::newRow("sorted, small") << "SELECT * FROM Job_Log ORDER BY Hours" << 100 << 100 << true;
+        QTest::newRow("sorted, one chunk exactly") << "SELECT * FROM Job_Log ORDER BY Hours" << int(RecordSet::ChunkSize)
+                                                   << int(RecordSet::ChunkSize) << false;
+        QTest::newRow("sorted, larger") << "SELECT * FROM Job_Log ORDER BY Hours" << 300 << int(RecordSet::ChunkSize) << false;
+    }
+    void firstReadOfASortedSourceTakesAWholeChunk()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, rows);
+        QFETCH(int, loaded);
+        QFETCH(bool, complete);
+        QVERIFY(db->begin());
+        for (int i = 0; i < rows; ++i)
+            db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, S_Date, Hours) VALUES (1, ?, ?)"), {QDate(2026, 1, 1 + i % 28), i % 7});
+        QVERIFY(db->commit());
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setFirstReadSize(10);
+        rs.setRecordSource(source);
+        QVERIFY(rs.refresh());
+        QCOMPARE(rs.loadedRowCount(), loaded);
+        QCOMPARE(rs.isComplete(), complete);
+        rs.fetchAll();
+        QCOMPARE(rs.loadedRowCount(), rows);
+    }
+
     void otherUsersChangesBetweenChunksNeverRepeatRows()
     {
         QVERIFY(db->begin());

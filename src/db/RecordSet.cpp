@@ -326,7 +326,7 @@ bool plainlyReadable(const StoredRows::Cell &cell, std::optional<LogicalType> ty
 // checked as it arrives, so a value that cannot be read is reported by the
 // read that meets it; the rows are kept as stored.  Row number lastWanted
 // (counting from 0) leaves its order values behind for the next read.
-bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped, ReadKind kind)
+bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped, ReadKind kind, int unsortedStop)
 {
     using S = Statement::StorageClass;
     DbError error;
@@ -334,7 +334,7 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
     const int count = st.columnCount() - m_hidden;
     QVector<StoredRows::Cell> cells(count);
     int n = 0;
-    while (st.next(&error)) {
+    while ((unsortedStop < 0 || n < unsortedStop || st.sorted()) && st.next(&error)) {
         const qint64 key = m_keyed ? st.integer(0) : -1;
         if (m_keyed) {
             m_lastQueriedKey = key;
@@ -395,16 +395,21 @@ bool RecordSet::readFirst(int limit, QVector<Row> *rows)
     }
     if (!st->isValid())
         return fail(error);
+    // A source the engine sorts has been read whole by the time its first
+    // row arrives, and a later read would sort it again: the first read then
+    // takes up to ChunkSize rows, so that a small sorted result is read in
+    // one go.  One read in index order stops at the rows asked for.
+    const int sortedLimit = qMax(limit, int(ChunkSize));
     QVariantList params = m_params;
     if (paged)
-        params << limit;
+        params << sortedLimit;
     if (!st->bind(params, &error))
         return fail(error);
     readColumnInfo(*st, m_hidden);
     int stepped = 0;
-    if (!readRows(*st, limit - 1, rows, &stepped))
+    if (!readRows(*st, limit - 1, rows, &stepped, ReadPart, paged ? limit : -1))
         return false;
-    m_complete = !paged || stepped < limit;
+    m_complete = !paged || stepped < (st->sorted() ? sortedLimit : limit);
     // A source the engine reads in the order of an index is read on in
     // pages, each continuing after the last row read (so it costs only the
     // rows it reads, wherever it starts).  A source the engine must sort is

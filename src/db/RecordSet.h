@@ -64,7 +64,8 @@ public:
     // ---- rows --------------------------------------------------------------
     int loadedRowCount() const { return int(m_rows.size()); }
     bool isComplete() const { return m_complete; }
-    // Rows of the first read of a keyed source (ChunkSize unless set); a
+    // Rows of the first read of a keyed source (ChunkSize unless set; a
+    // source the engine sorts is read to at least ChunkSize rows); a
     // grid sets what it shows, with room to scroll.
     void setFirstReadSize(int rows) { m_firstReadSize = qMax(1, rows); }
     bool fetchMore();       // reads the next chunk; false when none was read
@@ -188,7 +189,9 @@ private:
     // A read to the end of a source (ReadRest) may give up the engine's
     // cached pages once it is large; see releasePageCache().
     enum ReadKind { ReadPart, ReadRest };
-    bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr, ReadKind kind = ReadPart);
+    // unsortedStop: the most rows read from a statement the engine did not sort (-1: all).
+    bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr, ReadKind kind = ReadPart,
+                  int unsortedStop = -1);
     void releasePageCache();
     static void returnFreedMemory();
     QString continuationSql(bool paged, QVariantList *params) const;
