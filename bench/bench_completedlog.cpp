@@ -271,11 +271,19 @@ void BM_BarePaint(benchmark::State &state, Filter filter)
     const BareConnection bare(log->entries()->database());
     const QSize size = control<QTableView>(log.get(), "dbgJLog")->size();
 
+    // The plain grid shows the same cells as the window's: its column widths,
+    // alternating rows and first row selected.
+    const QTableView *grid = control<QTableView>(log.get(), "dbgJLog");
     QTableView view;
     view.resize(size);
     BareModel model;
     model.headings = kFields;
     view.setModel(&model);
+    view.setAlternatingRowColors(grid->alternatingRowColors());
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int c = 0; c < kFields.size(); ++c)
+        view.horizontalHeader()->resizeSection(c, grid->horizontalHeader()->sectionSize(c));
+    view.horizontalHeader()->setStretchLastSection(grid->horizontalHeader()->stretchLastSection());
     view.show();
     const BenchServer::ServerCpu serverCpu(state, bare.database());
     for (auto _ : state) {
@@ -295,6 +303,7 @@ void BM_BarePaint(benchmark::State &state, Filter filter)
             rows << row;
         }
         model.setRows(std::move(rows));
+        view.selectRow(0);
         benchmark::DoNotOptimize(view.grab());
     }
     state.counters["rows"] = firstRead;

@@ -489,29 +489,35 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");  // Task_IDs in the order the rows must come
+        QTest::addColumn<int>("rows");
         QTest::newRow("date index, empty dates first")
-            << "SELECT * FROM Job_Log ORDER BY S_Date" << "SELECT Task_ID FROM Job_Log ORDER BY S_Date, rowid";
+            << "SELECT * FROM Job_Log ORDER BY S_Date" << "SELECT Task_ID FROM Job_Log ORDER BY S_Date, rowid" << 1500;
         QTest::newRow("date index backwards, empty dates last")
-            << "SELECT * FROM Job_Log ORDER BY S_Date DESC" << "SELECT Task_ID FROM Job_Log ORDER BY S_Date DESC, rowid";
+            << "SELECT * FROM Job_Log ORDER BY S_Date DESC" << "SELECT Task_ID FROM Job_Log ORDER BY S_Date DESC, rowid" << 1500;
         QTest::newRow("two terms, mixed directions")
             << "SELECT * FROM Job_Log ORDER BY Employee ASC, S_Date DESC"
-            << "SELECT Task_ID FROM Job_Log ORDER BY Employee ASC, S_Date DESC, rowid";
-        QTest::newRow("sorted") << "SELECT * FROM Job_Log ORDER BY Hours" << "SELECT Task_ID FROM Job_Log ORDER BY Hours, rowid";
+            << "SELECT Task_ID FROM Job_Log ORDER BY Employee ASC, S_Date DESC, rowid" << 1500;
+        QTest::newRow("sorted") << "SELECT * FROM Job_Log ORDER BY Hours" << "SELECT Task_ID FROM Job_Log ORDER BY Hours, rowid" << 1500;
+        // Large enough that the engine's cached pages are given up while the
+        // sorted rows are copied.
+        QTest::newRow("sorted, large") << "SELECT * FROM Job_Log ORDER BY Hours DESC"
+                                       << "SELECT Task_ID FROM Job_Log ORDER BY Hours DESC, rowid" << 3 * RecordSet::LargeRead / 2;
         QTest::newRow("condition") << "SELECT * FROM Job_Log WHERE Hours > ? ORDER BY S_Date"
-                                   << "SELECT Task_ID FROM Job_Log WHERE Hours > 2 ORDER BY S_Date, rowid";
+                                   << "SELECT Task_ID FROM Job_Log WHERE Hours > 2 ORDER BY S_Date, rowid" << 1500;
         QTest::newRow("result column's name") << "SELECT Task_ID, Employee AS Who FROM Job_Log ORDER BY Who"
-                                              << "SELECT Task_ID FROM Job_Log ORDER BY Employee, rowid";
-        QTest::newRow("whole table") << "Job_Log" << "SELECT Task_ID FROM Job_Log ORDER BY rowid";
+                                              << "SELECT Task_ID FROM Job_Log ORDER BY Employee, rowid" << 1500;
+        QTest::newRow("whole table") << "Job_Log" << "SELECT Task_ID FROM Job_Log ORDER BY rowid" << 1500;
         QTest::newRow("unary plus before a name, binary plus")
             << "SELECT * FROM Job_Log WHERE +S_Date >= '2026-01-03' AND Hours + 1 > ? ORDER BY S_Date"
-            << "SELECT Task_ID FROM Job_Log WHERE S_Date >= '2026-01-03' AND Hours > 1 ORDER BY S_Date, rowid";
+            << "SELECT Task_ID FROM Job_Log WHERE S_Date >= '2026-01-03' AND Hours > 1 ORDER BY S_Date, rowid" << 1500;
     }
     void laterReadsContinueInTheSourcesOrder()
     {
         QFETCH(QString, source);
         QFETCH(QString, expected);
+        QFETCH(int, rows);
         QVERIFY(db->begin());
-        for (int i = 0; i < 1500; ++i)
+        for (int i = 0; i < rows; ++i)
             db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Employee, S_Date, Hours) VALUES (1, ?, ?, ?)"),
                      {QStringLiteral("W%1").arg(i % 4), i % 9 == 0 ? QVariant() : QVariant(QDate(2026, 1, 1 + i % 6)), i % 5});
         QVERIFY(db->commit());
@@ -531,6 +537,45 @@ private slots:
             wanted << st.raw(0).toLongLong();
         QCOMPARE(shown.size(), wanted.size());
         QCOMPARE(shown, wanted);
+        // The connection reads on as before.
+        QVERIFY(rs.refresh());
+        QCOMPARE(rs.valueAt(0, id).toLongLong(), wanted.first());
+    }
+
+    // A source read in index order stops at the rows asked for; one the
+    // engine sorts (and would sort again for a later read) takes a whole
+    // chunk, so a small sorted result is read in one statement.
+    void firstReadOfASortedSourceTakesAWholeChunk_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("index order") << "SELECT * FROM Job_Log ORDER BY S_Date" << 100 << 10 << false;
+        QTest::newRow("sorted, small") << "SELECT * FROM Job_Log ORDER BY Hours" << 100 << 100 << true;
+        QTest::newRow("sorted, one chunk exactly") << "SELECT * FROM Job_Log ORDER BY Hours" << int(RecordSet::ChunkSize)
+                                                   << int(RecordSet::ChunkSize) << false;
+        QTest::newRow("sorted, larger") << "SELECT * FROM Job_Log ORDER BY Hours" << 300 << int(RecordSet::ChunkSize) << false;
+    }
+    void firstReadOfASortedSourceTakesAWholeChunk()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, rows);
+        QFETCH(int, loaded);
+        QFETCH(bool, complete);
+        QVERIFY(db->begin());
+        for (int i = 0; i < rows; ++i)
+            db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, S_Date, Hours) VALUES (1, ?, ?)"), {QDate(2026, 1, 1 + i % 28), i % 7});
+        QVERIFY(db->commit());
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setFirstReadSize(10);
+        rs.setRecordSource(source);
+        QVERIFY(rs.refresh());
+        QCOMPARE(rs.loadedRowCount(), loaded);
+        QCOMPARE(rs.isComplete(), complete);
+        rs.fetchAll();
+        QCOMPARE(rs.loadedRowCount(), rows);
     }
 
     void otherUsersChangesBetweenChunksNeverRepeatRows()

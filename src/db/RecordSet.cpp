@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -254,6 +258,26 @@ std::optional<LogicalType> RecordSet::typeFor(const QString &name, const QString
     return Schema::aliasType(name);
 }
 
+// Once the engine returns the first row of a sorted read, it has read every
+// row it needs and holds them in its sort: the pages it decrypted on the way
+// are not read again by this statement.  A large sorted read therefore gives
+// them up while its rows are copied, so that the engine's sort, the cached
+// pages and the rows kept here are never all held at once.  (A server holds
+// its pages itself.)
+void RecordSet::releasePageCache()
+{
+    if (sqlite3 *connection = m_db ? m_db->handle() : nullptr)
+        sqlite3_db_release_memory(connection);
+}
+
+// Returns heap memory freed by a large read to the system.
+void RecordSet::returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 namespace {
 
 // Whether a stored value reads as its logical type without building it:
@@ -302,7 +326,7 @@ bool plainlyReadable(const StoredRows::Cell &cell, std::optional<LogicalType> ty
 // checked as it arrives, so a value that cannot be read is reported by the
 // read that meets it; the rows are kept as stored.  Row number lastWanted
 // (counting from 0) leaves its order values behind for the next read.
-bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped)
+bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped, ReadKind kind, int unsortedStop)
 {
     using S = Statement::StorageClass;
     DbError error;
@@ -310,7 +334,7 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
     const int count = st.columnCount() - m_hidden;
     QVector<StoredRows::Cell> cells(count);
     int n = 0;
-    while (st.next(&error)) {
+    while ((unsortedStop < 0 || n < unsortedStop || st.sorted()) && st.next(&error)) {
         const qint64 key = m_keyed ? st.integer(0) : -1;
         if (m_keyed) {
             m_lastQueriedKey = key;
@@ -321,6 +345,8 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
             }
         }
         ++n;
+        if (kind == ReadRest && n == LargeRead && st.sorted())
+            releasePageCache();
         if (m_keyed && m_shownKeys.contains(key))
             continue;
         for (int c = 0; c < count; ++c) {
@@ -369,16 +395,21 @@ bool RecordSet::readFirst(int limit, QVector<Row> *rows)
     }
     if (!st->isValid())
         return fail(error);
+    // A source the engine sorts has been read whole by the time its first
+    // row arrives, and a later read would sort it again: the first read then
+    // takes up to ChunkSize rows, so that a small sorted result is read in
+    // one go.  One read in index order stops at the rows asked for.
+    const int sortedLimit = qMax(limit, int(ChunkSize));
     QVariantList params = m_params;
     if (paged)
-        params << limit;
+        params << sortedLimit;
     if (!st->bind(params, &error))
         return fail(error);
     readColumnInfo(*st, m_hidden);
     int stepped = 0;
-    if (!readRows(*st, limit - 1, rows, &stepped))
+    if (!readRows(*st, limit - 1, rows, &stepped, ReadPart, paged ? limit : -1))
         return false;
-    m_complete = !paged || stepped < limit;
+    m_complete = !paged || stepped < (st->sorted() ? sortedLimit : limit);
     // A source the engine reads in the order of an index is read on in
     // pages, each continuing after the last row read (so it costs only the
     // rows it reads, wherever it starts).  A source the engine must sort is
@@ -476,12 +507,22 @@ bool RecordSet::readNextPage(QVector<Row> *rows)
 
 bool RecordSet::readRest(QVector<Row> *rows)
 {
-    DbError error;
-    Statement st(*m_db, selectSql(m_hidden > 1), &error);
-    if (!st.isValid() || !st.bind(m_params, &error))
-        return fail(error);
-    m_complete = true;
-    return readRows(st, -1, rows);
+    bool ok = false;
+    int stepped = 0;
+    {
+        DbError error;
+        Statement st(*m_db, selectSql(m_hidden > 1), &error);
+        if (!st.isValid() || !st.bind(m_params, &error))
+            return fail(error);
+        m_complete = true;
+        ok = readRows(st, -1, rows, &stepped, ReadRest);
+    }
+    // What the engine held for a large read (its sort, the pages it
+    // scanned) has been freed with the statement: give it back to the
+    // system rather than keep it for the next large read.
+    if (stepped >= LargeRead)
+        returnFreedMemory();
+    return ok;
 }
 
 bool RecordSet::refresh()

@@ -36,6 +36,9 @@ public:
     static constexpr int ChunkSize = 256;       // rows of the first read
     static constexpr int LaterChunkSize = 512;  // rows of the second read in index order; later reads double
     static constexpr int LargestChunkSize = 8192;
+    // A read to the end of a source of at least this many rows returns the
+    // memory the engine used for it once it is done.
+    static constexpr int LargeRead = 8192;
 
     explicit RecordSet(QObject *parent = nullptr);
     ~RecordSet() override;
@@ -61,7 +64,8 @@ public:
     // ---- rows --------------------------------------------------------------
     int loadedRowCount() const { return int(m_rows.size()); }
     bool isComplete() const { return m_complete; }
-    // Rows of the first read of a keyed source (ChunkSize unless set); a
+    // Rows of the first read of a keyed source (ChunkSize unless set; a
+    // source the engine sorts is read to at least ChunkSize rows); a
     // grid sets what it shows, with room to scroll.
     void setFirstReadSize(int rows) { m_firstReadSize = qMax(1, rows); }
     bool fetchMore();       // reads the next chunk; false when none was read
@@ -182,7 +186,14 @@ private:
     void analyseSource();
     QString selectSql(bool withOrderValues) const;
     bool readFirst(int limit, QVector<Row> *rows);
-    bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr);
+    // A read to the end of a source (ReadRest) may give up the engine's
+    // cached pages once it is large; see releasePageCache().
+    enum ReadKind { ReadPart, ReadRest };
+    // unsortedStop: the most rows read from a statement the engine did not sort (-1: all).
+    bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr, ReadKind kind = ReadPart,
+                  int unsortedStop = -1);
+    void releasePageCache();
+    static void returnFreedMemory();
     QString continuationSql(bool paged, QVariantList *params) const;
     bool readNextPage(QVector<Row> *rows);
     bool readRest(QVector<Row> *rows);

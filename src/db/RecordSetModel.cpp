@@ -20,7 +20,10 @@ void RecordSetModel::setRecordSet(RecordSet *recordSet)
     m_rs = recordSet;
     if (m_rs) {
         connect(m_rs, &RecordSet::aboutToReset, this, [this] { beginResetModel(); });
-        connect(m_rs, &RecordSet::reset, this, [this] { endResetModel(); });
+        connect(m_rs, &RecordSet::reset, this, [this] {
+            findSourceColumns();
+            endResetModel();
+        });
         connect(m_rs, &RecordSet::rowsAboutToBeAppended, this,
                 [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
         connect(m_rs, &RecordSet::rowsAppended, this, [this] { endInsertRows(); });
@@ -31,6 +34,7 @@ void RecordSetModel::setRecordSet(RecordSet *recordSet)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
     }
+    findSourceColumns();
     endResetModel();
 }
 
@@ -38,7 +42,24 @@ void RecordSetModel::setColumns(const QVector<GridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    findSourceColumns();
     endResetModel();
+}
+
+// Each grid column's place among the record set's columns, looked up once per
+// read rather than for every cell painted.
+void RecordSetModel::findSourceColumns()
+{
+    m_sourceColumns.clear();
+    m_rightAligned.clear();
+    for (const GridColumn &c : std::as_const(m_columns)) {
+        const int at = m_rs ? m_rs->columnIndex(c.field) : -1;
+        const std::optional<LogicalType> type = m_rs ? m_rs->columnType(at) : std::nullopt;
+        m_sourceColumns << at;
+        m_rightAligned << (type ? std::optional<bool>(type == LogicalType::Money || type == LogicalType::Number
+                                                      || type == LogicalType::WholeNumber || type == LogicalType::Counter)
+                                : std::nullopt);
+    }
 }
 
 int RecordSetModel::rowCount(const QModelIndex &parent) const
@@ -55,9 +76,7 @@ QString RecordSetModel::text(int row, int column) const
 {
     if (!m_rs || column < 0 || column >= m_columns.size())
         return QString();
-    const GridColumn &c = m_columns[column];
-    const QVariant v = m_rs->valueAt(row, m_rs->columnIndex(c.field));
-    return Formatting::format(v, c.format);
+    return Formatting::format(m_rs->valueAt(row, m_sourceColumns.value(column, -1)), m_columns[column].format);
 }
 
 QVariant RecordSetModel::data(const QModelIndex &index, int role) const
@@ -67,10 +86,15 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
     if (role == Qt::TextAlignmentRole) {
-        const QVariant v = m_rs->valueAt(index.row(), m_rs->columnIndex(m_columns[index.column()].field));
-        const bool numeric = v.metaType() == QMetaType::fromType<Money>() || v.typeId() == QMetaType::Double
-            || v.typeId() == QMetaType::LongLong;
-        return QVariant::fromValue(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
+        // Numbers to the right: by the column's logical type, or by the
+        // value where the column has none.
+        std::optional<bool> numeric = m_rightAligned.value(index.column());
+        if (!numeric) {
+            const QVariant v = m_rs->valueAt(index.row(), m_sourceColumns.value(index.column(), -1));
+            numeric = v.metaType() == QMetaType::fromType<Money>() || v.typeId() == QMetaType::Double
+                || v.typeId() == QMetaType::LongLong;
+        }
+        return QVariant::fromValue(Qt::AlignVCenter | (*numeric ? Qt::AlignRight : Qt::AlignLeft));
     }
     return QVariant();
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QVector>
+#include <optional>
 
 class QComboBox;
 class RecordSet;
@@ -46,8 +47,12 @@ public:
     QString text(int row, int column) const;
 
 private:
+    void findSourceColumns();
+
     QPointer<RecordSet> m_rs;
     QVector<GridColumn> m_columns;
+    QVector<int> m_sourceColumns;                 // per grid column: the record set's column, or -1
+    QVector<std::optional<bool>> m_rightAligned;  // per grid column, when its logical type decides
 };
 
 // Ties a QTableView to a record set: the grid shows the record set through a
