@@ -331,7 +331,9 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
     using S = Statement::StorageClass;
     DbError error;
     DbError unreadable;
-    const int count = st.columnCount() - m_hidden;
+    // A statement that failed to run has no columns; next() then reports
+    // its error.
+    const int count = std::max(0, st.columnCount() - m_hidden);
     QVector<StoredRows::Cell> cells(count);
     int n = 0;
     while ((unsortedStop < 0 || n < unsortedStop || st.sorted()) && st.next(&error)) {
