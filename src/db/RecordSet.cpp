@@ -401,7 +401,10 @@ bool RecordSet::readFirst(int limit, QVector<Row> *rows)
     // row arrives, and a later read would sort it again: the first read then
     // takes up to ChunkSize rows, so that a small sorted result is read in
     // one go.  One read in index order stops at the rows asked for.
-    const int sortedLimit = qMax(limit, int(ChunkSize));
+    // Only the file tells a sort from an index walk; the server says sorted
+    // for every read, so there the first read stays at the rows asked for.
+    const bool fileEngine = m_db->engine() == Database::Engine::File;
+    const int sortedLimit = fileEngine ? qMax(limit, int(ChunkSize)) : limit;
     QVariantList params = m_params;
     if (paged)
         params << sortedLimit;
