@@ -18,6 +18,7 @@
 #include "app/Module1.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenRegistry.h"
+#include "db/CipherKeys.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "logging/FrmJLog.h"
@@ -196,9 +197,15 @@ void BM_StartUp(benchmark::State &state)
 
 // ---- screen opening --------------------------------------------------------------
 
+// Opening the file with nothing kept: the engine's key derivation from the
+// password, which the screens below are measured against. (The screens
+// themselves open with the key their first connection derived.)
 void BM_KeyDerivation(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        CipherKeys::forgetAll();
+        state.ResumeTiming();
         DbError error;
         auto db = Database::open(g_bigFile, BenchFiles::password(), &error);
         if (!db) {

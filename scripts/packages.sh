@@ -4,7 +4,7 @@ TALLYVANE_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-    libsqlcipher-dev sqlcipher
+    libsqlcipher-dev sqlcipher libssl-dev
     postgresql libpq-dev
     libbenchmark-dev
     poppler-utils

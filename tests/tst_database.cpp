@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "db/Availability.h"
+#include "db/CipherKeys.h"
 #include "db/Database.h"
 #include "db/MasterFileBuilder.h"
 #include "db/Money.h"
@@ -162,6 +163,65 @@ private slots:
         QCOMPARE(DbError::kindName(error.kind), DbError::kindName(DbError::Locked));
         holder->rollback();
         QVERIFY(Database::open(path, Settings::databasePassword(), &error, quick));
+    }
+
+    // Each screen opens its own connection: the page key is derived from the
+    // password once, and a key kept for a password never opens the file for
+    // another one.
+    void pageKeyIsDerivedOncePerPassword()
+    {
+        const QString path = env->makeMasterFile(QStringLiteral("keys.mdb"), true);
+        const QString password = Settings::databasePassword();
+        const QString wrong = QStringLiteral("not-the-password");
+        CipherKeys::forgetAll();
+        const int before = CipherKeys::derivations();
+        DbError error;
+
+        auto first = Database::open(path, password, &error);
+        QVERIFY(first);
+        auto second = Database::open(path, password, &error);
+        QVERIFY(second);
+        QCOMPARE(CipherKeys::derivations(), before + 1);
+        const QVariant clients = first->scalar(QStringLiteral("SELECT count(*) FROM Client"));
+        QVERIFY(clients.toInt() > 0);
+        QCOMPARE(second->scalar(QStringLiteral("SELECT count(*) FROM Client")), clients);
+
+        // A wrong password is refused every time, and nothing is kept for it.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!Database::open(path, wrong, &error));
+            QCOMPARE(DbError::kindName(error.kind), DbError::kindName(DbError::WrongPassword));
+        }
+        QCOMPARE(CipherKeys::derivations(), before + 3);
+        QVERIFY(Database::open(path, password, &error));
+        QCOMPARE(CipherKeys::derivations(), before + 3);
+
+        // After the file's password is changed, the kept key of the old one
+        // opens nothing and the new password opens it.
+        QVERIFY(first->exec(QStringLiteral("PRAGMA rekey = 'changed-password'")));
+        first.reset();
+        second.reset();
+        QVERIFY(!Database::open(path, password, &error));
+        QCOMPARE(DbError::kindName(error.kind), DbError::kindName(DbError::WrongPassword));
+        auto reopened = Database::open(path, QStringLiteral("changed-password"), &error);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->scalar(QStringLiteral("SELECT count(*) FROM Client")), clients);
+    }
+
+    // A kept key that does not open the file (whatever the reason) does not
+    // lock the user out: the password itself still opens it.
+    void keptKeyThatFailsFallsBackToThePassword()
+    {
+        const QString path = env->makeMasterFile(QStringLiteral("stale-key.mdb"));
+        const QString password = Settings::databasePassword();
+        const std::optional<QByteArray> salt = CipherKeys::saltOf(path);
+        QVERIFY(salt);
+        CipherKeys::forgetAll();
+        CipherKeys::remember(*salt, password, "x'" + QByteArray(96, 'A') + "'");
+        DbError error;
+        auto db = Database::open(path, password, &error);
+        QVERIFY2(db, qPrintable(DbError::kindName(error.kind)));
+        QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM Standard_Task")).toInt() >= 0);
+        CipherKeys::forgetAll();
     }
 
     void availabilityCheckPointsRecordSetsAndReportsMissingFile()

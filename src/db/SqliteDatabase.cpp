@@ -1,8 +1,12 @@
 #include "db/SqliteDatabase.h"
 
+#include "db/CipherKeys.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
+
+#include <atomic>
 
 namespace {
 
@@ -27,11 +31,35 @@ bool couldBeEncryptedDatabase(const QString &path)
     return size > 0 && size % 1024 == 0;
 }
 
-bool applyKey(sqlite3 *db, const QString &password)
+bool applyKey(sqlite3 *db, const QByteArray &key)
 {
-    const QByteArray key = password.toUtf8();
     return sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK;
 }
+
+// The rounds the engine spends deriving a page key from a password, as it
+// was built; asked once, without a key, which derives nothing.
+int engineKeyRounds()
+{
+    static const int rounds = [] {
+        int value = 64000;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA cipher_default_kdf_iter", -1, &stmt, nullptr) == SQLITE_OK
+                && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0)
+                value = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return value;
+    }();
+    return rounds;
+}
+
+// Cleared when a key derived here failed where the engine's own derivation
+// from the same password succeeded (an engine built with other settings):
+// from then on the engine derives every key itself.
+std::atomic<bool> ownKeysMatchEngine{true};
 
 } // namespace
 
@@ -185,23 +213,68 @@ SqliteDatabase::~SqliteDatabase()
 std::shared_ptr<Database> SqliteDatabase::open(const QString &path, const QString &password, DbError *error,
                                                const Options &options)
 {
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty() || !info.exists() || !info.isFile()) {
+        if (error)
+            *error = DbError(DbError::FileNotFound, path.isEmpty() ? QStringLiteral("no location set") : path);
+        return {};
+    }
+
+    // Hand the engine the page key itself when this password has opened a
+    // file with this salt before, or derive it here once: the engine would
+    // otherwise derive it again for every connection.
+    const std::optional<QByteArray> salt = !looksLikePlainSqlite(path) && couldBeEncryptedDatabase(path)
+                                               ? CipherKeys::saltOf(path)
+                                               : std::nullopt;
+    bool derivedHere = false;
+    if (salt && ownKeysMatchEngine) {
+        QByteArray rawKey = CipherKeys::remembered(*salt, password);
+        if (rawKey.isEmpty()) {
+            rawKey = CipherKeys::derive(password, *salt, engineKeyRounds());
+            derivedHere = true;
+        }
+        if (!rawKey.isEmpty()) {
+            DbError keyedError;
+            if (auto db = openKeyed(info, rawKey, options, &keyedError)) {
+                if (derivedHere)
+                    CipherKeys::remember(*salt, password, rawKey);
+                if (error)
+                    *error = DbError();
+                return db;
+            }
+            if (keyedError.kind != DbError::WrongPassword && keyedError.kind != DbError::NotMasterFile) {
+                if (error)
+                    *error = keyedError;
+                return {};
+            }
+        }
+    }
+
+    // The engine derives the key from the password itself: this tells a
+    // wrong password apart from a key derived here with the wrong settings.
+    auto db = openKeyed(info, password.toUtf8(), options, error);
+    if (db && salt && derivedHere)
+        ownKeysMatchEngine = false;
+    return db;
+}
+
+std::shared_ptr<Database> SqliteDatabase::openKeyed(const QFileInfo &info, const QByteArray &key, const Options &options,
+                                                    DbError *error)
+{
+    const QString path = info.absoluteFilePath();
     auto fail = [&](DbError::Kind kind, const QString &detail) {
         if (error)
             *error = DbError(kind, detail);
         return std::shared_ptr<Database>();
     };
-    const QFileInfo info(path);
-    if (path.trimmed().isEmpty() || !info.exists() || !info.isFile())
-        return fail(DbError::FileNotFound, path.isEmpty() ? QStringLiteral("no location set") : path);
-
     sqlite3 *raw = nullptr;
-    const QByteArray nativePath = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray nativePath = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(nativePath.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(raw, info.absoluteFilePath()));
+    std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(raw, path));
     if (rc != SQLITE_OK)
         return fail(DbError::FileNotFound, engineMessage(raw));
     sqlite3_extended_result_codes(raw, 1);
-    if (!applyKey(raw, password))
+    if (!applyKey(raw, key))
         return fail(DbError::Failed, QStringLiteral("the encryption key could not be set"));
     sqlite3_busy_timeout(raw, options.busyTimeoutMs);
 
@@ -249,7 +322,7 @@ std::shared_ptr<Database> SqliteDatabase::createEmpty(const QString &path, const
         return {};
     }
     sqlite3_extended_result_codes(raw, 1);
-    if (!applyKey(raw, password)) {
+    if (!applyKey(raw, password.toUtf8())) {
         if (error)
             *error = DbError(DbError::Failed, QStringLiteral("the encryption key could not be set"));
         return {};

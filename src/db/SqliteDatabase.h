@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 
+class QFileInfo;
+
 // The embedded engine: an encrypted SQLCipher file, shared on a network
 // folder through the file's own locks.
 class SqliteDatabase : public Database
@@ -37,6 +39,11 @@ public:
 
 private:
     SqliteDatabase(sqlite3 *db, QString path);
+
+    // Opens the file with a password or a raw page key and checks that it
+    // is a master file.
+    static std::shared_ptr<Database> openKeyed(const QFileInfo &info, const QByteArray &key, const Options &options,
+                                               DbError *error);
 
     sqlite3 *m_db = nullptr;
 };
