@@ -398,6 +398,11 @@ private slots:
         DbError e;
         auto onServer = Database::open(server, Settings::databasePassword(), &e);
         QVERIFY(onServer);
+        // The copy leaves the server with statistics of every table it filled.
+        QCOMPARE(onServer->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_user_tables "
+                                                 "WHERE last_analyze IS NULL AND last_autoanalyze IS NULL "
+                                                 "AND relname = 'job_log'")).toInt(),
+                 0);
         const qlonglong highest = onServer->scalar(QStringLiteral("SELECT max(Task_ID) FROM Job_Log")).toLongLong();
         QVERIFY(onServer->exec(QStringLiteral("INSERT INTO Job_Log (Job) VALUES ('after the copy')")));
         QCOMPARE(onServer->lastInsertRowId(), highest + 2);

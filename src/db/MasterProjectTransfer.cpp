@@ -185,6 +185,12 @@ Result copy(const QString &fromLocation, const QString &toLocation, const QStrin
                 QFile::remove(partial);
             return failed(describe(error));
         }
+        // A server plans its reads from statistics it gathers on its own
+        // some time after a bulk load; gather them now, so that the first
+        // screens opened on the copy read by the indexes. The copy is
+        // complete either way.
+        if (toServer)
+            to->execScript(QStringLiteral("ANALYZE"));
     }
     if (!toServer) {
         if (targetFile.exists() && !QFile::remove(targetFile.absoluteFilePath())) {
