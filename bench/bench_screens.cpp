@@ -19,6 +19,7 @@
 #include "app/ProgramFolder.h"
 #include "app/ScreenRegistry.h"
 #include "db/CipherKeys.h"
+#include "ui_MdiMain.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "logging/FrmJLog.h"
@@ -103,6 +104,19 @@ void settle()
 // ---- start-up ----------------------------------------------------------------
 
 QString g_settingsDir;
+// The size of the program's main window before a window manager maximises
+// it. The bare main windows take it too: without a window manager
+// "maximised" changes no size, and a bare QMainWindow would paint its
+// 200 x 100 pixels against the program's whole window.
+QSize g_mainWindowSize;
+
+QSize mainWindowSize()
+{
+    QMainWindow probe;
+    Ui::MdiMain form;
+    form.setupUi(&probe);
+    return probe.size();
+}
 QString g_programDir;
 
 // One start of this program in a child mode ("bare" or "app"), from the
@@ -116,6 +130,8 @@ void startChild(benchmark::State &state, const QString &mode)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TALLYVANE_BENCH_SETTINGS"), g_settingsDir);
     env.insert(QStringLiteral("TALLYVANE_BENCH_PROGRAM"), g_programDir);
+    env.insert(QStringLiteral("TALLYVANE_BENCH_WINDOW_SIZE"),
+               QStringLiteral("%1x%2").arg(g_mainWindowSize.width()).arg(g_mainWindowSize.height()));
     double childCpu = 0;
     for (auto _ : state) {
         rusage before{}, after{};
@@ -144,6 +160,9 @@ int runChild(int argc, char **argv, const QString &mode)
     QApplication app(argc, argv);
     if (mode == QLatin1String("bare")) {
         QMainWindow window;
+        const QStringList size = qEnvironmentVariable("TALLYVANE_BENCH_WINDOW_SIZE").split(QLatin1Char('x'));
+        if (size.size() == 2)
+            window.resize(size[0].toInt(), size[1].toInt());
         PaintWatch painted(&window);
         painted.exitWhenPainted();
         window.showMaximized();
@@ -166,6 +185,7 @@ void BM_StartUp_Bare(benchmark::State &state)
 {
     for (auto _ : state) {
         auto window = std::make_unique<QMainWindow>();
+        window->resize(g_mainWindowSize);
         PaintWatch painted(window.get());
         window->showMaximized();
         if (!painted.wait()) {
@@ -277,6 +297,7 @@ int main(int argc, char **argv)
     ProgramFolder::setPath(program.path());
     g_settingsDir = settings.path();
     g_programDir = program.path();
+    g_mainWindowSize = mainWindowSize();
     registerAllScreens();
     g_bigFile = BenchFiles::big();
     Settings::setLocation(g_bigFile);
