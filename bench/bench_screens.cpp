@@ -17,21 +17,23 @@
 #include "app/MdiMain.h"
 #include "app/Module1.h"
 #include "app/ProgramFolder.h"
+#include "app/ScreenManager.h"
 #include "app/ScreenRegistry.h"
 #include "db/CipherKeys.h"
-#include "ui_MdiMain.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "logging/FrmJLog.h"
 #include "logging/FrmLEntry.h"
 #include "projects/FrmJobCard.h"
 #include "BenchFiles.h"
+#include "ui_MdiMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -236,31 +238,56 @@ void BM_KeyDerivation(benchmark::State &state)
     }
 }
 
-void openScreen(benchmark::State &state, const std::function<QWidget *()> &create)
+// A screen opens as its menu item opens it: through the screen manager,
+// which prepares its grids and boxes and puts it in a child window of the
+// main window's area (the completed tasks log stands on its own), until its
+// first paint.
+void openScreen(benchmark::State &state, const QString &name, const ScreenRegistry::Factory &create)
 {
     Settings::setLocation(g_bigFile);
+    QMainWindow host;
+    auto *area = new QMdiArea(&host);
+    host.setCentralWidget(area);
+    host.resize(g_mainWindowSize);
+    {
+        PaintWatch shown(&host);
+        host.show();
+        shown.wait();
+        settle();
+    }
+    ScreenManager manager(area);
     for (auto _ : state) {
-        std::unique_ptr<QWidget> screen(create());
+        // The host was painted and has nothing else to paint: the next paint
+        // is the screen's, in the host or in a window of its own.
+        PaintWatch painted([](QWidget *) { return true; });
+        QWidget *screen = manager.show(name, create);
         if (!screen) {
             state.SkipWithError("the screen did not open");
             return;
         }
-        PaintWatch painted(screen.get());
-        screen->show();
         if (!painted.wait()) {
             state.SkipWithError("the screen was never painted");
             return;
         }
         state.PauseTiming();
-        screen.reset();
+        closeScreen(screen);
         settle();
         state.ResumeTiming();
     }
 }
 
-void BM_Open_ProjectCard(benchmark::State &state) { openScreen(state, [] { return FrmJobCard::create(); }); }
-void BM_Open_TaskEntry(benchmark::State &state) { openScreen(state, [] { return FrmLEntry::create(); }); }
-void BM_Open_CompletedLog(benchmark::State &state) { openScreen(state, [] { return FrmJLog::create(); }); }
+void BM_Open_ProjectCard(benchmark::State &state)
+{
+    openScreen(state, QStringLiteral("frmJobCard"), [] { return FrmJobCard::create(); });
+}
+void BM_Open_TaskEntry(benchmark::State &state)
+{
+    openScreen(state, QStringLiteral("frmLEntry"), [] { return FrmLEntry::create(); });
+}
+void BM_Open_CompletedLog(benchmark::State &state)
+{
+    openScreen(state, QStringLiteral("frmJLog"), [] { return FrmJLog::create(); });
+}
 
 BENCHMARK(BM_StartProcess_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StartProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
