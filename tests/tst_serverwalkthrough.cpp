@@ -1,3 +1,4 @@
+#include "ReportOutput.h"
 #include "ScreenDriver.h"
 #include "ShellFixture.h"
 
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+using ReportOutput::pdfText;
 using ScreenDriver::choose;
 
 namespace {
@@ -53,15 +55,6 @@ QString moveDemoToItsOffice(TestEnvironment &env)
     }
     Settings::setLocation(office);
     return office;
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -207,11 +200,7 @@ private slots:
         QTest::mouseClick(reports->ui()->cmdProList, Qt::LeftButton);
         QVERIFY2(shell->user.shown.isEmpty(), qPrintable(shell->user.last().title + shell->user.last().text));
 
-        ReportPreview *preview = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *p = qobject_cast<ReportPreview *>(w))
-                preview = p;
-        }
+        ReportPreview *preview = ScreenDriver::openReportPreview();
         QVERIFY(preview);
         QVERIFY(preview->pageCount() > 0);
 
