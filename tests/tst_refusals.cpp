@@ -1,3 +1,4 @@
+#include "QueryText.h"
 #include "RefusedWrites.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
@@ -236,9 +237,8 @@ class TestRefusals : public QObject
         return error.detail;
     }
 
-    // Everything the screens write, as one text: each query's rows with
-    // their values as stored, in row key order.
-    void readStoredState(QString *state)
+    // Everything the screens write, as one text, rows in key order.
+    QString storedState()
     {
         QStringList parts;
         for (const char *sql : {"SELECT Emp_Name, Emp_CRate FROM Employee ORDER BY rowid",
@@ -247,22 +247,9 @@ class TestRefusals : public QObject
                                 "SELECT Job_ID, Job_Lead FROM Job ORDER BY rowid",
                                 "SELECT Job_ID, Task FROM Job_Task ORDER BY rowid",
                                 "SELECT Job_ID, MaterialDesc FROM Job_Materials ORDER BY rowid",
-                                "SELECT count(*) FROM Job_Log", "SELECT count(*) FROM Job_Log_Mat"}) {
-            DbError error;
-            Statement st(*db, QString::fromLatin1(sql), &error);
-            QStringList rows;
-            while (st.next(&error)) {
-                QStringList values;
-                for (int i = 0; i < st.columnCount(); ++i) {
-                    const QVariant v = st.raw(i);
-                    values << (v.isNull() ? QStringLiteral("null") : v.toString());
-                }
-                rows << values.join(QLatin1Char(':'));
-            }
-            QVERIFY2(error.kind == DbError::None, qPrintable(QString::fromLatin1(sql) + QStringLiteral(": ") + error.detail));
-            parts << rows.join(QLatin1Char(','));
-        }
-        *state = parts.join(QLatin1Char('|'));
+                                "SELECT count(*) FROM Job_Log", "SELECT count(*) FROM Job_Log_Mat"})
+            parts << QueryText::rows(*db, QString::fromLatin1(sql));
+        return parts.join(QLatin1Char(';'));
     }
 
 private slots:
@@ -353,10 +340,7 @@ private slots:
             text.replace(QStringLiteral("(refused)"), QLatin1Char('(') + reason + QLatin1Char(')'));
         }
         user->clear();
-        QString before;
-        readStoredState(&before);
-        if (QTest::currentTestFailed())
-            return;
+        const QString before = storedState();
 
         if (attempt.underLock)
             QVERIFY(db->exec(QStringLiteral("BEGIN IMMEDIATE")));
@@ -372,11 +356,7 @@ private slots:
         QVERIFY(attempt.screen);
         QVERIFY(attempt.screen->isVisible());
         QVERIFY(attempt.button->isVisible());
-        QString after;
-        readStoredState(&after);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(after, before);
+        QCOMPARE(storedState(), before);
         if (attempt.field) {
             QCOMPARE(attempt.field->text(), attempt.typed);
             QVERIFY(attempt.field->isVisible());
