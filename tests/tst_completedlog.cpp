@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using ScreenDriver::listItems;
+
 namespace {
 
 struct Entry {
@@ -106,13 +108,6 @@ class TestCompletedLog : public QObject
     {
         QStringList out = shownMaterials();
         out.sort();
-        return out;
-    }
-    QStringList listItems(QComboBox *box) const
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
         return out;
     }
     void selectTask(const QString &task)

@@ -1,4 +1,5 @@
 #include "ScriptedMessages.h"
+#include "ShellFixture.h"
 #include "TestEnvironment.h"
 
 #include "app/FrmAbout.h"
@@ -325,17 +326,13 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("New Project Master File") << "mnuFileNew" << "frmNewMast";
-        QTest::newRow("Overview") << "mnuFileOv" << "frmOview";
-        QTest::newRow("New Project (hidden)") << "mnuFileNewPro" << "frmJobCard";
-        QTest::newRow("Entry") << "mnuLogEnt" << "frmLEntry";
-        QTest::newRow("Completed Tasks Log") << "mnuLogVw" << "frmJLog";
-        QTest::newRow("Clients") << "mnuMaintClnt" << "frmClnt";
-        QTest::newRow("Labour") << "mnuMaintEmp" << "frmEmp";
-        QTest::newRow("Materials") << "mnuMainMat" << "frmMat";
-        QTest::newRow("Projects") << "mnuMaintPro" << "frmJobList";
-        QTest::newRow("Standard Tasks") << "mnuMaintST" << "frmSTask";
-        QTest::newRow("Report Module") << "mnuRepMod" << "frmReport";
+        for (const ShellFixture::ScreenMenuItem &i : ShellFixture::screenMenuItems()) {
+            // The stand-in of Tasks Not Completed fails to open
+            // (screenThatFailsToOpenIsIgnored); the main window opens the
+            // portfolio chart itself, never a registered stand-in.
+            if (qstrcmp(i.screen, "frmUTasks") != 0 && qstrcmp(i.screen, "frmPortfolio") != 0)
+                QTest::newRow(i.row) << QString::fromLatin1(i.item) << QString::fromLatin1(i.screen);
+        }
     }
 
     // Every screen exists once: opening it again brings the open one forward.
@@ -345,12 +342,10 @@ private slots:
         QFETCH(QString, screen);
         env->useMasterFile(QStringLiteral("Jobs.mdb"));
         auto w = openMain();
-        auto *a = child<QAction>(w.get(), action.toLatin1().constData());
-        QVERIFY(a);
+        QVERIFY(ShellFixture::menuItem(*w, action));
 
         g_made = 0;
-        a->trigger();
-        QWidget *first = w->screens()->find(screen);
+        QWidget *first = ShellFixture::openFromMenu(*w, action, screen);
         QVERIFY(first);
         QCOMPARE(w->mdiArea()->activeSubWindow()->widget(), first);
 
@@ -358,8 +353,7 @@ private slots:
         const QString other = screen == "frmEmp" ? QStringLiteral("frmMat") : QStringLiteral("frmEmp");
         QVERIFY(w->screens()->show(other));
         QVERIFY(w->mdiArea()->activeSubWindow()->widget() != first);
-        a->trigger();
-        QCOMPARE(w->screens()->find(screen), first);
+        QCOMPARE(ShellFixture::openFromMenu(*w, action, screen), first);
         QCOMPARE(w->mdiArea()->activeSubWindow()->widget(), first);
         QCOMPARE(w->mdiArea()->subWindowList().size(), 2);
         QCOMPARE(g_made, 2);

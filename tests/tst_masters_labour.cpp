@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -339,11 +340,7 @@ private slots:
     {
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES ('Ann Printed', 'Employee', 300000)")));
         QTest::mouseClick(ui()->cmdPnt, Qt::LeftButton);
-        ReportPreview *preview = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *p = qobject_cast<ReportPreview *>(w))
-                preview = p;
-        }
+        ReportPreview *preview = ScreenDriver::openReportPreview();
         QVERIFY2(preview, "no preview window");
         QVERIFY(preview->document().text().contains(QStringLiteral("Ann Printed")));
         QVERIFY(user->shown.isEmpty());

@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -40,13 +41,7 @@ class TestMaterials : public QObject
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Sale_Price, Supplier) VALUES (?, ?, 100000, ?)"),
                          {code, name, supplier}));
     }
-    QStringList supplierItems()
-    {
-        QStringList items;
-        for (int i = 0; i < ui()->dbcSupplier->count(); ++i)
-            items << ui()->dbcSupplier->itemText(i);
-        return items;
-    }
+    QStringList supplierItems() { return ScreenDriver::listItems(ui()->dbcSupplier); }
 
 private slots:
     void init()

@@ -160,11 +160,7 @@ private slots:
     {
         QTest::mouseClick(list->ui()->optIncomp, Qt::LeftButton);
         QTest::mouseClick(list->ui()->cmdPrntL, Qt::LeftButton);
-        ReportPreview *preview = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *p = qobject_cast<ReportPreview *>(w))
-                preview = p;
-        }
+        ReportPreview *preview = ScreenDriver::openReportPreview();
         QVERIFY2(preview, "no preview window");
         const QString text = preview->document().text();
         for (const char *name : {"Attic", "Bathroom", "Cellar"})

@@ -3,6 +3,7 @@
 // totals against values worked out from the fixture, fields that grow, empty
 // and missing projects, the captions of the progress reports, the buttons
 // that show them and the admin tool's PDFs.
+#include "ReportOutput.h"
 #include "ScriptedMessages.h"
 #include "ScreenDriver.h"
 #include "TestEnvironment.h"
@@ -24,6 +25,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+using ReportOutput::build;
+using ReportOutput::column;
+using ReportOutput::pdfText;
 
 namespace {
 
@@ -51,41 +56,12 @@ QVariant money(double d)
     return QVariant::fromValue(dollars(d));
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-ReportDocument build(const ReportRequest &request)
-{
-    ReportDocument doc;
-    QString error;
-    if (!Reports::build(request, &doc, &error))
-        qWarning("report failed: %s", qPrintable(error));
-    return doc;
-}
-
 ReportDocument buildProject(const QString &report, const QVariant &key)
 {
     ReportRequest r;
     r.report = report;
     r.projectId = key;
     return build(r);
-}
-
-// The texts of one control over the whole report, in printed order.
-QStringList column(const ReportDocument &doc, const QString &control)
-{
-    QStringList values;
-    for (const ReportPage &p : doc.pages) {
-        for (const PageItem &i : p.itemsOf(control))
-            values << i.text();
-    }
-    return values;
 }
 
 // The page (0-based) of each text item of a control.

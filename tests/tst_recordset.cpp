@@ -1,3 +1,4 @@
+#include "QueryText.h"
 #include "TestEnvironment.h"
 
 #include "db/Database.h"
@@ -274,7 +275,8 @@ private slots:
         QFETCH(QString, column);
         QFETCH(bool, accepted);
         QVERIFY(db->exec(QStringLiteral("UPDATE Employee SET Emp_CRate = 10000, Emp_Incr = NULL")));
-        const QString before = db->scalar(QStringLiteral("SELECT group_concat(ifnull(Emp_CRate, '-') || ifnull(Emp_Incr, '-') || Emp_SRate) FROM Employee")).toString();
+        const QString employees = QStringLiteral("SELECT Emp_CRate, Emp_Incr, Emp_SRate FROM Employee ORDER BY rowid");
+        const QString before = QueryText::rows(*db, employees);
         RecordSet rs;
         rs.setDatabase(db);
         rs.setRecordSource(QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name"));
@@ -291,7 +293,7 @@ private slots:
             QVERIFY(rs.update());
         }
         QCOMPARE(count(QStringLiteral("Employee")), 3);
-        QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(ifnull(Emp_CRate, '-') || ifnull(Emp_Incr, '-') || Emp_SRate) FROM Employee")).toString(), before);
+        QCOMPARE(QueryText::rows(*db, employees), before);
     }
 
     // Another user's write lock held longer than the wait: the write is

@@ -1,3 +1,5 @@
+#include "QueryText.h"
+#include "RefusedWrites.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -43,6 +45,7 @@ class TestRefusals : public QObject
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<ScriptedMessages> user;
     std::shared_ptr<Database> db;
+    std::unique_ptr<RefusedWrites> refusedWrites;
     QList<QPointer<QWidget>> screens;
 
     template <typename Screen>
@@ -165,10 +168,10 @@ class TestRefusals : public QObject
                  a.underLock = true;
                  return a;
              }},
-            {QStringLiteral("standard tasks: refused by the file"),
+            {QStringLiteral("standard tasks: refused by the database"),
              [](TestRefusals &t) {
-                 [&] { QVERIFY(t.db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Standard_Task "
-                                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"))); }();
+                 t.refusedWrites = std::make_unique<RefusedWrites>(*t.db, QStringLiteral("Standard_Task"), QStringLiteral("INSERT"));
+                 [&] { QVERIFY(t.refusedWrites->isActive()); }();
                  auto *screen = t.open<FrmSTask>();
                  typeOver(screen->ui()->txtST, QStringLiteral("Grout"));
                  return Attempt{screen, screen->ui()->cmdSTAdd, screen->ui()->txtST, QStringLiteral("Grout")};
@@ -224,20 +227,29 @@ class TestRefusals : public QObject
         };
     }
 
-    // Everything the screens write, as one text.
+    // The reason the database gives when it refuses a standard task written
+    // straight to it; empty when the write is not refused.
+    QString reasonForRefusedTask()
+    {
+        DbError error;
+        if (db->exec(QStringLiteral("INSERT INTO Standard_Task (Standard_Task) VALUES ('Grout')"), {}, &error))
+            return QString();
+        return error.detail;
+    }
+
+    // Everything the screens write, as one text, rows in key order.
     QString storedState()
     {
         QStringList parts;
-        for (const char *sql : {"SELECT group_concat(Emp_Name || ':' || ifnull(Emp_CRate, 'null'), ',') FROM Employee",
-                                "SELECT group_concat(Material || ':' || ifnull(Unit_Purchase_Price, 'null') || ':' "
-                                "|| ifnull(Unit_Sale_Price, 'null') || ':' || ifnull(Pcent, 'null') || ':' || ifnull(Location, ''), ',') FROM Materials",
+        for (const char *sql : {"SELECT Emp_Name, Emp_CRate FROM Employee ORDER BY rowid",
+                                "SELECT Material, Unit_Purchase_Price, Unit_Sale_Price, Pcent, Location FROM Materials ORDER BY rowid",
                                 "SELECT count(*) FROM Standard_Task",
-                                "SELECT group_concat(Job_ID || ':' || Job_Lead, ',') FROM Job",
-                                "SELECT group_concat(Job_ID || ':' || Task, ',') FROM Job_Task",
-                                "SELECT group_concat(Job_ID || ':' || MaterialDesc, ',') FROM Job_Materials",
+                                "SELECT Job_ID, Job_Lead FROM Job ORDER BY rowid",
+                                "SELECT Job_ID, Task FROM Job_Task ORDER BY rowid",
+                                "SELECT Job_ID, MaterialDesc FROM Job_Materials ORDER BY rowid",
                                 "SELECT count(*) FROM Job_Log", "SELECT count(*) FROM Job_Log_Mat"})
-            parts << db->scalar(QString::fromLatin1(sql)).toString();
-        return parts.join(QLatin1Char('|'));
+            parts << QueryText::rows(*db, QString::fromLatin1(sql));
+        return parts.join(QLatin1Char(';'));
     }
 
 private slots:
@@ -261,9 +273,11 @@ private slots:
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Purchase_Price, Pcent, Unit_Sale_Price, Location) "
                                         "VALUES ('P1', 'Pipe', 100000, 25, 125000, 'Rack')")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Job_Code, Client, Job_Lead, Job_Complete) "
-                                        "VALUES (1, 1, 'Kitchen', 'K-1', 'Acme', 'Ann', 0)")));
+                                        "VALUES (1, 1, 'Kitchen', 'K-1', 'Acme', 'Ann', ?)"),
+                         {false}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Employee, Hours, Task_Completed) "
-                                        "VALUES (10, 1, 1, 'Install', 'Ann', 2, 0)")));
+                                        "VALUES (10, 1, 1, 'Install', 'Ann', 2, ?)"),
+                         {false}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialCode, MaterialDesc, Number, UnitCost, SubCost) "
                                         "VALUES (1, 'P1', 'Pipe', 10, 125000, 1250000)")));
     }
@@ -272,6 +286,7 @@ private slots:
         for (const auto &screen : screens)
             delete screen.data();
         screens.clear();
+        refusedWrites.reset();
         db.reset();
         user.reset();
         env.reset();
@@ -293,7 +308,7 @@ private slots:
             {QStringLiteral("materials: sale price cleared in edit"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("materials: purchase price cleared in edit"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("materials: edit Save under a lock"), {QStringLiteral(" Unable to Save"), locked}},
-            {QStringLiteral("standard tasks: refused by the file"),
+            {QStringLiteral("standard tasks: refused by the database"),
              {QStringLiteral(" Unable to Add"), QStringLiteral("The database refused this entry (refused). Please correct it and try again.")}},
             {QStringLiteral("project card: letters as hours"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("project card: letters as material number"), {QStringLiteral(" Invalid Data"), invalid}},
@@ -317,6 +332,13 @@ private slots:
         QVERIFY(attempt.screen);
         QVERIFY(attempt.button->isVisible());
         QVERIFY(attempt.button->isEnabled());
+        if (refusedWrites && TestEnvironment::onServer()) {
+            // The server words its refusal its own way; the message carries
+            // those words as they are.
+            const QString reason = reasonForRefusedTask();
+            QVERIFY(reason.contains(QStringLiteral("refused")));
+            text.replace(QStringLiteral("(refused)"), QLatin1Char('(') + reason + QLatin1Char(')'));
+        }
         user->clear();
         const QString before = storedState();
 

@@ -1,6 +1,7 @@
 // The banded report engine on rows made in memory: display formats, growth
 // and cutting, page breaks and the page count, groups and totals, hidden and
 // new-page sections, captions set at run time, and the PDF it writes.
+#include "ReportOutput.h"
 #include "TestEnvironment.h"
 
 #include "db/Database.h"
@@ -10,10 +11,10 @@
 #include "reports/ReportLayout.h"
 #include "reports/RowSet.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace Controls;
+using ReportOutput::pdfText;
 
 namespace {
 
@@ -47,15 +48,6 @@ ReportLayout listing()
     r.detail.add(field(100, 1, 60, 11, QStringLiteral("Fax")));
     r.pageFooter = ReportLayouts::standardPageFooter();
     return r;
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 const PageItem *itemAt(const ReportPage &page, const QString &control, const QString &startsWith)

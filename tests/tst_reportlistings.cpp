@@ -2,6 +2,8 @@
 // data sources, the rows each report selects, what the PDFs say, the preview
 // window, direct printing of the log sheet, the admin tool's report command
 // and a master file that has gone away.
+#include "ReportOutput.h"
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -14,48 +16,15 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QtTest>
 
+using ReportOutput::build;
+using ReportOutput::column;
+using ReportOutput::pdfText;
+
 namespace {
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-ReportDocument build(const ReportRequest &request)
-{
-    ReportDocument doc;
-    QString error;
-    if (!Reports::build(request, &doc, &error))
-        qWarning("report failed: %s", qPrintable(error));
-    return doc;
-}
-
-ReportDocument build(const QString &report)
-{
-    ReportRequest r;
-    r.report = report;
-    return build(r);
-}
-
-// The texts of one field over the whole report, in printed order.
-QStringList column(const ReportDocument &doc, const QString &control)
-{
-    QStringList values;
-    for (const ReportPage &p : doc.pages) {
-        for (const PageItem &i : p.itemsOf(control))
-            values << i.text();
-    }
-    return values;
-}
 
 std::shared_ptr<Database> openMaster()
 {
@@ -123,14 +92,7 @@ void TestReportListings::init()
 
 void TestReportListings::cleanup()
 {
-    // Deleting a preview deletes its own top-level popups too, so collect first.
-    QList<QPointer<ReportPreview>> previews;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *p = qobject_cast<ReportPreview *>(w))
-            previews << p;
-    }
-    for (const QPointer<ReportPreview> &p : previews)
-        delete p.data();
+    ScreenDriver::closeReportPreviews();
     m_messages.reset();
 }
 
@@ -349,7 +311,7 @@ void TestReportListings::multiPageListingCountsPagesOnFirstPage()
     r.report = QStringLiteral("dataRepMat");
     QString error;
     QVERIFY2(Reports::exportPdf(r, path, &error), qPrintable(error));
-    const QStringList pages = pdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const QStringList pages = ReportOutput::pdfPages(path);
     QVERIFY(pages.size() >= 3);
     QVERIFY2(pages.first().contains(QStringLiteral("Page 1 of %1").arg(pages.size())), qPrintable(pages.first()));
     QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));

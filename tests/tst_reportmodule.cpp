@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using ScreenDriver::listItems;
+
 namespace {
 
 // The controls of the right half that an option may show.
@@ -53,13 +55,6 @@ class TestReportModule : public QObject
     static void tick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
     void press(const QString &button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
 
-    static QStringList listItems(const QComboBox *box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
-    }
     QStringList shownRightHalf() const
     {
         QStringList out;

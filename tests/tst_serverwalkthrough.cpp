@@ -1,8 +1,8 @@
+#include "ReportOutput.h"
 #include "ScreenDriver.h"
 #include "ShellFixture.h"
 
 #include "app/MdiMain.h"
-#include "app/ScreenManager.h"
 #include "db/Database.h"
 #include "db/MasterFileBuilder.h"
 #include "db/MasterProjectTransfer.h"
@@ -16,7 +16,6 @@
 #include "ui_FrmLEntry.h"
 #include "ui_FrmReport.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -25,6 +24,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+using ReportOutput::pdfText;
 using ScreenDriver::choose;
 
 namespace {
@@ -55,15 +55,6 @@ QString moveDemoToItsOffice(TestEnvironment &env)
     return office;
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 // An office moves its master project (the demo) with the admin tool's copy
@@ -78,16 +69,6 @@ class TestServerWalkthrough : public QObject
     std::shared_ptr<Database> db;
 
     QVariant scalar(const QString &sql, const QVariantList &params = {}) { return db->scalar(sql, params); }
-    QAction *action(const char *name) { return shell->main->findChild<QAction *>(QString::fromLatin1(name)); }
-    template<typename T>
-    T *openFromMenu(const char *item, const QString &screen)
-    {
-        QAction *a = action(item);
-        if (!a)
-            return nullptr;
-        a->trigger();
-        return qobject_cast<T *>(shell->main->screens()->find(screen));
-    }
 
 private slots:
     void initTestCase()
@@ -117,26 +98,15 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("New Project Master File") << "mnuFileNew" << "frmNewMast";
-        QTest::newRow("Overview") << "mnuFileOv" << "frmOview";
-        QTest::newRow("New Project") << "mnuFileNewPro" << "frmJobCard";
-        QTest::newRow("Entry") << "mnuLogEnt" << "frmLEntry";
-        QTest::newRow("Completed Tasks Log") << "mnuLogVw" << "frmJLog";
-        QTest::newRow("Tasks Not Completed") << "mnuLogUT" << "frmUTasks";
-        QTest::newRow("Clients") << "mnuMaintClnt" << "frmClnt";
-        QTest::newRow("Labour") << "mnuMaintEmp" << "frmEmp";
-        QTest::newRow("Materials") << "mnuMainMat" << "frmMat";
-        QTest::newRow("Projects") << "mnuMaintPro" << "frmJobList";
-        QTest::newRow("Standard Tasks") << "mnuMaintST" << "frmSTask";
-        QTest::newRow("Report Module") << "mnuRepMod" << "frmReport";
-        QTest::newRow("Portfolio Chart") << "mnuRepPortfolio" << "frmPortfolio";
+        for (const ShellFixture::ScreenMenuItem &i : ShellFixture::screenMenuItems())
+            QTest::newRow(i.row) << QString::fromLatin1(i.item) << QString::fromLatin1(i.screen);
     }
     void everyScreenOpensFromItsMenuItem()
     {
         QFETCH(QString, item);
         QFETCH(QString, screen);
         shell->user.clear();
-        QWidget *opened = openFromMenu<QWidget>(item.toLatin1().constData(), screen);
+        QWidget *opened = shell->screenFromMenu<QWidget>(item, screen);
         QVERIFY2(opened, qPrintable(screen));
         QVERIFY(opened->isVisible());
         QVERIFY2(shell->user.shown.isEmpty(), qPrintable(shell->user.last().title + shell->user.last().text));
@@ -144,7 +114,7 @@ private slots:
 
     void projectCardSaves()
     {
-        auto *card = openFromMenu<FrmJobCard>("mnuFileNewPro", QStringLiteral("frmJobCard"));
+        auto *card = shell->screenFromMenu<FrmJobCard>(QStringLiteral("mnuFileNewPro"), QStringLiteral("frmJobCard"));
         QVERIFY(card);
         QVERIFY(!card->isEditMode());
         const QString labour = scalar(QStringLiteral("SELECT min(Emp_Name) FROM Employee WHERE Emp_SRate > 0")).toString();
@@ -178,7 +148,7 @@ private slots:
 
     void taskEntrySaves()
     {
-        auto *entry = openFromMenu<FrmLEntry>("mnuLogEnt", QStringLiteral("frmLEntry"));
+        auto *entry = shell->screenFromMenu<FrmLEntry>(QStringLiteral("mnuLogEnt"), QStringLiteral("frmLEntry"));
         QVERIFY(entry);
         const QString labour = scalar(QStringLiteral("SELECT min(Emp_Name) FROM Employee WHERE Type = 'Employee' AND Emp_SRate > 0"))
                                    .toString();
@@ -200,18 +170,14 @@ private slots:
 
     void projectListPrints()
     {
-        auto *reports = openFromMenu<FrmReport>("mnuRepMod", QStringLiteral("frmReport"));
+        auto *reports = shell->screenFromMenu<FrmReport>(QStringLiteral("mnuRepMod"), QStringLiteral("frmReport"));
         QVERIFY(reports);
         QTest::mouseClick(reports->ui()->otpOut, Qt::LeftButton);
         QVERIFY(reports->ui()->cmdProList->isVisible());
         QTest::mouseClick(reports->ui()->cmdProList, Qt::LeftButton);
         QVERIFY2(shell->user.shown.isEmpty(), qPrintable(shell->user.last().title + shell->user.last().text));
 
-        ReportPreview *preview = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *p = qobject_cast<ReportPreview *>(w))
-                preview = p;
-        }
+        ReportPreview *preview = ScreenDriver::openReportPreview();
         QVERIFY(preview);
         QVERIFY(preview->pageCount() > 0);
 

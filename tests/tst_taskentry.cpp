@@ -1,3 +1,4 @@
+#include "QueryText.h"
 #include "RefusedWrites.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
@@ -40,25 +41,7 @@ class TestTaskEntry : public QObject
     }
     QVariant scalar(const QString &sql, const QVariantList &params = {}) { return db->scalar(sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
-    // Every row of a query, its values joined by '|' and the rows by ','; a
-    // number in its shortest form (3, 2.5) whichever engine stored it.
-    QString rows(const QString &sql, const QVariantList &params = {})
-    {
-        QStringList lines;
-        DbError error;
-        Statement st(*db, sql, &error);
-        if (!st.isValid() || !st.bind(params, &error))
-            return QStringLiteral("failed: ") + error.detail;
-        while (st.next(&error)) {
-            QStringList values;
-            for (int i = 0; i < st.columnCount(); ++i) {
-                const QVariant v = st.raw(i);
-                values << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
-            }
-            lines << values.join(QLatin1Char('|'));
-        }
-        return error ? QStringLiteral("failed: ") + error.detail : lines.join(QLatin1Char(','));
-    }
+    QString rows(const QString &sql, const QVariantList &params = {}) { return QueryText::rows(*db, sql, params); }
 
     // A click in a list box: the press that opens its list.
     static void click(QComboBox *box)

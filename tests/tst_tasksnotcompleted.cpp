@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <algorithm>
 
+using ScreenDriver::listItems;
+
 namespace {
 
 struct Task {
@@ -108,13 +110,6 @@ class TestTasksNotCompleted : public QObject
             m->fetchMore(QModelIndex());
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 2).data().toString();
-        return out;
-    }
-    static QStringList listItems(const QComboBox *box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
         return out;
     }
     // The tasks the report of a request receives, in its order.

@@ -42,6 +42,14 @@ void typeOver(QLineEdit *field, const QString &text)
         QTest::keyClicks(field, text);
 }
 
+QStringList listItems(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
 bool hasFocusInWindow(QWidget *field)
 {
     QWidget *focus = field->window()->focusWidget();
@@ -59,6 +67,16 @@ void closeReportPreviews()
     }
     for (const QPointer<ReportPreview> &p : previews)
         delete p.data();
+}
+
+ReportPreview *openReportPreview()
+{
+    ReportPreview *preview = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<ReportPreview *>(w))
+            preview = p;
+    }
+    return preview;
 }
 
 } // namespace ScreenDriver

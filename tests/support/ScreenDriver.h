@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
+class ReportPreview;
 class QLineEdit;
 class QWidget;
 
@@ -16,11 +18,16 @@ void click(QComboBox *box);
 bool choose(QComboBox *box, const QString &text);
 // Selects the field's text and types over it (an empty text clears it).
 void typeOver(QLineEdit *field, const QString &text);
+// The items of a list box, in its order.
+QStringList listItems(const QComboBox *box);
 // Whether field (or the line edit inside it) holds the focus of its window.
 bool hasFocusInWindow(QWidget *field);
 // Deletes every open report preview window (previews belong to the main
 // window and outlive the screen that printed).
 void closeReportPreviews();
+// The report preview window opened last (the last one among the top-level
+// windows); null when none is open.
+ReportPreview *openReportPreview();
 
 } // namespace ScreenDriver
 
