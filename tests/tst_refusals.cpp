@@ -229,14 +229,6 @@ class TestRefusals : public QObject
 
     // The reason the database gives when it refuses a standard task written
     // straight to it; empty when the write is not refused.
-    QString reasonForRefusedTask()
-    {
-        DbError error;
-        if (db->exec(QStringLiteral("INSERT INTO Standard_Task (Standard_Task) VALUES ('Grout')"), {}, &error))
-            return QString();
-        return error.detail;
-    }
-
     // Everything the screens write, as one text, rows in key order.
     QString storedState()
     {
@@ -332,13 +324,6 @@ private slots:
         QVERIFY(attempt.screen);
         QVERIFY(attempt.button->isVisible());
         QVERIFY(attempt.button->isEnabled());
-        if (refusedWrites && TestEnvironment::onServer()) {
-            // The server words its refusal its own way; the message carries
-            // those words as they are.
-            const QString reason = reasonForRefusedTask();
-            QVERIFY(reason.contains(QStringLiteral("refused")));
-            text.replace(QStringLiteral("(refused)"), QLatin1Char('(') + reason + QLatin1Char(')'));
-        }
         user->clear();
         const QString before = storedState();
 

@@ -203,7 +203,13 @@ QString trimmedMessage(const char *text)
 
 DbError classify(pg_conn *conn, const PGresult *result)
 {
-    const QString message = result ? trimmedMessage(PQresultErrorMessage(result)) : trimmedMessage(PQerrorMessage(conn));
+    // The server's main message alone ("refused", "duplicate key value ..."),
+    // as the file engine gives it: the full text adds the severity and the
+    // server's context lines, which are no use in a message to the user.
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString message = primary ? trimmedMessage(primary)
+                            : result ? trimmedMessage(PQresultErrorMessage(result))
+                                     : trimmedMessage(PQerrorMessage(conn));
     if (PQstatus(conn) == CONNECTION_BAD)
         return DbError(DbError::FileNotFound, message);
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
