@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <map>
 #include <vector>
 
@@ -296,6 +298,83 @@ void sumBelow(const RowSet &set, int row, const QString &rowSet, const QString &
     }
 }
 
+// The texts fields print, remembered per control for one layout.  Reports
+// print the same dates, hours and amounts row after row, and formatting a
+// value costs far more than finding it again.  Texts are kept only for
+// values that are cheap to key (amounts, dates, numbers, yes/no), and a
+// control whose values rarely repeat stops being remembered.
+class FieldTexts
+{
+public:
+    QString text(const ReportControl &control, const QVariant &value)
+    {
+        Control &c = m_controls[&control];
+        std::optional<Key> key;
+        if (c.remembering)
+            key = keyOf(value);
+        if (!key)
+            return fieldText(control, value);
+        if (const auto it = c.texts.constFind(*key); it != c.texts.cend()) {
+            ++c.found;
+            return *it;
+        }
+        QString text = fieldText(control, value);
+        ++c.made;
+        if (c.made == kTrial && c.found < kTrial / 16) {
+            // Mostly new values: remembering them only costs.
+            c.remembering = false;
+            c.texts.clear();
+        } else {
+            if (c.texts.size() >= kMostRemembered)
+                c.texts.clear();
+            c.texts.insert(*key, text);
+        }
+        return text;
+    }
+
+private:
+    struct Key {
+        int type;
+        qint64 bits;
+        bool operator==(const Key &o) const { return type == o.type && bits == o.bits; }
+        friend size_t qHash(const Key &k, size_t seed = 0) { return qHashMulti(seed, k.type, k.bits); }
+    };
+    struct Control {
+        QHash<Key, QString> texts;
+        qsizetype found = 0, made = 0;
+        bool remembering = true;
+    };
+    static constexpr qsizetype kTrial = 1024;
+    static constexpr qsizetype kMostRemembered = 4096;
+
+    static std::optional<Key> keyOf(const QVariant &value)
+    {
+        if (!value.isValid() || value.isNull())
+            return std::nullopt;
+        const int type = value.metaType().id();
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return Key{type, value.value<Money>().units()};
+        switch (type) {
+        case QMetaType::QDate:
+            return Key{type, value.toDate().toJulianDay()};
+        case QMetaType::Double: {
+            const double d = value.toDouble();
+            qint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return Key{type, bits};
+        }
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return Key{type, value.toLongLong()};
+        default:
+            return std::nullopt;
+        }
+    }
+
+    QHash<const ReportControl *, Control> m_controls;
+};
+
 class Builder
 {
 public:
@@ -467,9 +546,9 @@ private:
                 if (c.kind == ReportControl::Label)
                     text = c.caption;
                 else if (c.kind == ReportControl::Field)
-                    text = fieldText(c, lookup(c.column));
+                    text = m_fieldTexts.text(c, lookup(c.column));
                 else
-                    text = fieldText(c, totalOf(c));
+                    text = m_fieldTexts.text(c, totalOf(c));
                 item.kind = PageItem::Text;
                 item.font = c.font;
                 item.alignment = c.alignment;
@@ -607,6 +686,7 @@ private:
     QList<QPair<int, int>> m_deferred;
     QHash<const ReportFont *, const Measurer *> m_measurers;
     QHash<std::pair<const void *, const void *>, int> m_columnIndexes;
+    FieldTexts m_fieldTexts;
 };
 
 } // namespace
