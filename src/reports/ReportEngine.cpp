@@ -12,6 +12,9 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <optional>
 #include <map>
@@ -805,8 +808,42 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
     painter.restore();
 }
 
+namespace {
+
+// Each page that Qt's PDF writer finishes is compressed through two buffers of
+// 10 MB that it makes and frees again.  The C library hands memory that large
+// back to the system as soon as it is freed, so every page paid for mapping
+// and clearing fresh memory, about half the time of writing a PDF.  While a
+// file is written, freed memory is kept for the next page; when the file is
+// done it is handed back and the library's starting limits are set again
+// (from then on it keeps them rather than adjusting them itself).
+class KeptForPdfPages
+{
+public:
+    KeptForPdfPages()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    }
+    ~KeptForPdfPages()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+#endif
+    }
+    KeptForPdfPages(const KeptForPdfPages &) = delete;
+    KeptForPdfPages &operator=(const KeptForPdfPages &) = delete;
+};
+
+} // namespace
+
 bool writePdf(const ReportDocument &document, const QString &path, QString *error)
 {
+    const KeptForPdfPages keptForPages;
     QPdfWriter writer(path);
     writer.setResolution(1200);
     writer.setTitle(document.title);
@@ -830,6 +867,8 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
 
 bool print(const ReportDocument &document, QPrinter *printer)
 {
+    // Printers are driven through the same PDF writer.
+    const KeptForPdfPages keptForPages;
     QPainter painter;
     if (!painter.begin(printer))
         return false;
