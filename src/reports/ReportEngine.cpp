@@ -811,9 +811,10 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
 namespace {
 
 // Each page that Qt's PDF writer finishes is compressed through two buffers of
-// 10 MB that it makes and frees again.  The C library hands memory that large
-// back to the system as soon as it is freed, so every page paid for mapping
-// and clearing fresh memory, about half the time of writing a PDF.  While a
+// 16 MB that it makes and frees again.  The C library maps memory that large
+// afresh for every request and hands it back as soon as it is freed, so every
+// page paid for mapping and clearing fresh memory, about half the time of
+// writing a PDF.  While a
 // file is written, freed memory is kept for the next page; when the file is
 // done it is handed back and the library's starting limits are set again
 // (from then on it keeps them rather than adjusting them itself).
@@ -823,7 +824,7 @@ public:
     KeptForPdfPages()
     {
 #ifdef __GLIBC__
-        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the most it allows
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
     }
