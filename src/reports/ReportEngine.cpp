@@ -12,13 +12,13 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <cstring>
-#include <optional>
-#include <map>
-#include <vector>
 
 QString ReportPage::text() const
 {
@@ -814,10 +814,10 @@ namespace {
 // 16 MB that it makes and frees again.  The C library maps memory that large
 // afresh for every request and hands it back as soon as it is freed, so every
 // page paid for mapping and clearing fresh memory, about half the time of
-// writing a PDF.  While a
-// file is written, freed memory is kept for the next page; when the file is
-// done it is handed back and the library's starting limits are set again
-// (from then on it keeps them rather than adjusting them itself).
+// writing a PDF.  While a file is written, freed memory is kept for the next
+// page; when the file is done it is handed back and the library's starting
+// limits are set again (from then on it keeps them rather than adjusting them
+// itself).
 class KeptForPdfPages
 {
 public:
