@@ -24,120 +24,14 @@ namespace {
 QString g_file;
 QTemporaryDir *g_scratch = nullptr;
 
-void runReport(benchmark::State &state, const QString &report, bool writePdf)
-{
-    ReportRequest request;
-    request.report = report;
-    int pages = 0;
-    for (auto _ : state) {
-        ReportData::unloadAll();  // every run opens the file and reads the rows afresh
-        ReportDocument document;
-        QString error;
-        if (!Reports::build(request, &document, &error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
-        if (writePdf && !ReportEngine::writePdf(document, g_scratch->filePath(report + QStringLiteral(".pdf")), &error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
-        pages = document.pageCount();
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
-}
-
-// The parts of a report apart: opening the file and reading the rows
-// (Read), and laying rows already read out (LayOutOnly).
-void runRead(benchmark::State &state, const QString &report)
-{
-    ReportRequest request;
-    request.report = report;
-    for (auto _ : state) {
-        ReportData::unloadAll();
-        Reports::Prepared prepared;
-        DbError error;
-        if (!Reports::prepare(request, &prepared, &error)) {
-            state.SkipWithError(error.detail.toUtf8().constData());
-            return;
-        }
-        benchmark::DoNotOptimize(prepared.rows);
-    }
-}
-
-void runLayOutOnly(benchmark::State &state, const QString &report)
-{
-    ReportRequest request;
-    request.report = report;
-    Reports::Prepared prepared;
-    DbError error;
-    if (!Reports::prepare(request, &prepared, &error)) {
-        state.SkipWithError(error.detail.toUtf8().constData());
-        return;
-    }
-    int pages = 0;
-    for (auto _ : state) {
-        const ReportDocument document = ReportEngine::layOut(prepared.layout, prepared.rows.get());
-        pages = document.pageCount();
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["pages"] = pages;
-}
-
-void BM_ProjectList_Read(benchmark::State &state) { runRead(state, QStringLiteral("DataRepProList")); }
-void BM_ProjectList_LayOutOnly(benchmark::State &state) { runLayOutOnly(state, QStringLiteral("DataRepProList")); }
-void BM_LabourListing_Read(benchmark::State &state) { runRead(state, QStringLiteral("dataRepEmp")); }
-void BM_LabourListing_LayOutOnly(benchmark::State &state) { runLayOutOnly(state, QStringLiteral("dataRepEmp")); }
-
-void BM_ProjectList_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("DataRepProList"), false); }
-void BM_ProjectList_Pdf(benchmark::State &state) { runReport(state, QStringLiteral("DataRepProList"), true); }
-void BM_LabourListing_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmp"), false); }
-void BM_LabourListing_Pdf(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmp"), true); }
-
-// Completed tasks by labour, every employee and every date: read, laid out
-// and written to PDF.
-void BM_ByLabour_Pdf(benchmark::State &state)
-{
-    ReportRequest request;
-    request.report = QStringLiteral("dataRepEmpProj");
-    int pages = 0;
-    for (auto _ : state) {
-        ReportData::unloadAll();
-        QString error;
-        ReportDocument document;
-        if (!Reports::build(request, &document, &error)
-            || !ReportEngine::writePdf(document, g_scratch->filePath(QStringLiteral("byLabour.pdf")), &error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
-        pages = document.pageCount();
-    }
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
-}
-
-// The parts of it: reading the rows through the data source, and laying
-// them out (read included).
-void BM_ByLabour_Read(benchmark::State &state)
-{
-    ReportRequest request;
-    request.report = QStringLiteral("dataRepEmpProj");
-    for (auto _ : state) {
-        ReportData::unloadAll();
-        Reports::Prepared prepared;
-        DbError error;
-        if (!Reports::prepare(request, &prepared, &error)) {
-            state.SkipWithError(error.detail.toUtf8().constData());
-            return;
-        }
-        benchmark::DoNotOptimize(prepared.rows);
-    }
-}
-
-void BM_ByLabour_LayOut(benchmark::State &state) { runReport(state, QStringLiteral("dataRepEmpProj"), false); }
+// What one benchmark times of a report.
+enum class Part {
+    Read,        // open the file and read the rows
+    LayOutOnly,  // lay out rows already read
+    LayOut,      // open, read and lay out
+    Pdf,         // open, read, lay out and write the PDF
+    StraightPdf, // the floor: the laid-out text lines written straight
+};
 
 // The floor: the text lines of the same pages drawn straight onto a
 // QPdfWriter at their places in one font, without reading or laying anything
@@ -164,41 +58,122 @@ void writeStraight(const ReportDocument &document, const QString &path)
     painter.end();
 }
 
-void runStraight(benchmark::State &state, const QString &report)
+// Runs one part of one report.  Every timed run of the parts that read
+// starts from unloaded data sources, so it opens the file and reads afresh;
+// the parts that start from rows or pages get them once, untimed.
+void run(benchmark::State &state, const QString &report, Part part)
 {
     ReportRequest request;
     request.report = report;
-    ReportDocument document;
-    QString error;
-    if (!Reports::build(request, &document, &error)) {
-        state.SkipWithError(error.toUtf8().constData());
-        return;
+    const auto fail = [&state](const QString &error) { state.SkipWithError(error.toUtf8().constData()); };
+
+    Reports::Prepared prepared;
+    ReportDocument laidOut;
+    if (part == Part::LayOutOnly) {
+        DbError error;
+        if (!Reports::prepare(request, &prepared, &error))
+            return fail(error.detail);
+    } else if (part == Part::StraightPdf) {
+        QString error;
+        if (!Reports::build(request, &laidOut, &error))
+            return fail(error);
     }
-    for (auto _ : state)
-        writeStraight(document, g_scratch->filePath(report + QStringLiteral("-straight.pdf")));
-    state.counters["pages"] = document.pageCount();
-    state.counters["pages_per_s"] = benchmark::Counter(double(document.pageCount()) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    const QString pdf = g_scratch->filePath(report + (part == Part::StraightPdf ? QStringLiteral("-straight.pdf")
+                                                                                : QStringLiteral(".pdf")));
+    int pages = 0;
+    for (auto _ : state) {
+        switch (part) {
+        case Part::Read: {
+            ReportData::unloadAll();
+            Reports::Prepared read;
+            DbError error;
+            if (!Reports::prepare(request, &read, &error))
+                return fail(error.detail);
+            benchmark::DoNotOptimize(read.rows);
+            break;
+        }
+        case Part::LayOutOnly:
+            pages = ReportEngine::layOut(prepared.layout, prepared.rows.get()).pageCount();
+            break;
+        case Part::LayOut:
+        case Part::Pdf: {
+            ReportData::unloadAll();
+            ReportDocument document;
+            QString error;
+            if (!Reports::build(request, &document, &error))
+                return fail(error);
+            if (part == Part::Pdf && !ReportEngine::writePdf(document, pdf, &error))
+                return fail(error);
+            pages = document.pageCount();
+            break;
+        }
+        case Part::StraightPdf:
+            writeStraight(laidOut, pdf);
+            pages = laidOut.pageCount();
+            break;
+        }
+        benchmark::DoNotOptimize(pages);
+    }
+    if (part == Part::Read)
+        return;
+    state.counters["pages"] = pages;
+    if (part != Part::LayOutOnly)
+        state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
 }
 
-void BM_ProjectList_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("DataRepProList")); }
-void BM_LabourListing_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("dataRepEmp")); }
-void BM_ByLabour_StraightPdf(benchmark::State &state) { runStraight(state, QStringLiteral("dataRepEmpProj")); }
+struct ReportBench {
+    const char *name;
+    const char *report;
+    QList<Part> parts;
+    bool large;  // timed once, in seconds
+};
 
-BENCHMARK(BM_ProjectList_Read)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectList_LayOutOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectList_LayOut)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectList_Pdf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectList_StraightPdf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabourListing_Read)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabourListing_LayOutOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabourListing_LayOut)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabourListing_Pdf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabourListing_StraightPdf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ByLabour_Read)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_ByLabour_LayOut)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_ByLabour_Pdf)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_ByLabour_StraightPdf)->Unit(benchmark::kSecond)->Iterations(1);
+// The list of projects (2,000 projects), the labour listing (500 people) and
+// the completed tasks by labour over every employee and date (all 200,000
+// log entries, 8,488 pages).
+const QList<ReportBench> kReports = {
+    {"ProjectList", "DataRepProList", {Part::Read, Part::LayOutOnly, Part::LayOut, Part::Pdf, Part::StraightPdf}, false},
+    {"LabourListing", "dataRepEmp", {Part::Read, Part::LayOutOnly, Part::LayOut, Part::Pdf, Part::StraightPdf}, false},
+    {"ByLabour", "dataRepEmpProj", {Part::Read, Part::LayOut, Part::Pdf, Part::StraightPdf}, true},
+};
+
+const char *partName(Part part)
+{
+    switch (part) {
+    case Part::Read: return "Read";
+    case Part::LayOutOnly: return "LayOutOnly";
+    case Part::LayOut: return "LayOut";
+    case Part::Pdf: return "Pdf";
+    case Part::StraightPdf: return "StraightPdf";
+    }
+    return "";
+}
+
+// Registers BM_<report>_<part> for every report and part.  The floors come
+// first: writing a report's PDF changes how the C library keeps freed memory
+// for the rest of the process, and the floor is measured as a straight
+// program starts.
+void registerBenchmarks()
+{
+    for (const bool floors : {true, false}) {
+        for (const ReportBench &r : kReports) {
+            for (const Part part : r.parts) {
+                if ((part == Part::StraightPdf) != floors)
+                    continue;
+                const std::string name = std::string("BM_") + r.name + "_" + partName(part);
+                const QString report = QString::fromLatin1(r.report);
+                auto *b = benchmark::RegisterBenchmark(name.c_str(), [report, part](benchmark::State &state) {
+                    run(state, report, part);
+                });
+                if (r.large)
+                    b->Unit(benchmark::kSecond)->Iterations(1);
+                else
+                    b->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -216,6 +191,7 @@ int main(int argc, char **argv)
     QTemporaryDir scratch;
     g_scratch = &scratch;
     ReportData::setMasterFileOverride(QFileInfo(g_file).absoluteFilePath());
+    registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -64,14 +64,107 @@ QString currency(Money amount)
     return layout.left(at) + digits + layout.mid(at + 1);
 }
 
+namespace {
+
+// A date format made of day, month and four-digit year numbers and the
+// separators between them, as most regions' short dates are; dates in it are
+// written here directly rather than by reading the format again each time.
+class NumericDateFormat
+{
+public:
+    // Empty (not usable) when the format holds anything else: names of days
+    // or months, two-digit years, quoted text, or digits other than 0-9.
+    static NumericDateFormat of(const QString &format, const QLocale &locale)
+    {
+        NumericDateFormat f;
+        if (locale.zeroDigit() != QLatin1String("0"))
+            return f;
+        for (qsizetype i = 0; i < format.size();) {
+            const QChar c = format[i];
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == c)
+                ++run;
+            Part part{Part::Literal, QString()};
+            if (c == QLatin1Char('d') && run <= 2)
+                part.kind = run == 1 ? Part::Day : Part::Day2;
+            else if (c == QLatin1Char('M') && run <= 2)
+                part.kind = run == 1 ? Part::Month : Part::Month2;
+            else if (c == QLatin1Char('y') && run == 4)
+                part.kind = Part::Year4;
+            else if (c.isLetter() || c == QLatin1Char('\'') || c.isDigit())
+                return NumericDateFormat();
+            else
+                part.literal = format.mid(i, run);
+            f.m_parts.append(part);
+            i += run;
+        }
+        return f;
+    }
+
+    bool usable() const { return !m_parts.isEmpty(); }
+
+    // Years before 1 and after 9999 are left to the locale.
+    static bool fits(const QDate &date) { return date.year() >= 1 && date.year() <= 9999; }
+
+    QString toString(const QDate &date) const
+    {
+        QString text;
+        text.reserve(12);
+        for (const Part &p : m_parts) {
+            switch (p.kind) {
+            case Part::Literal: text += p.literal; break;
+            case Part::Day: appendPadded(text, date.day(), date.day() < 10 ? 1 : 2); break;
+            case Part::Day2: appendPadded(text, date.day(), 2); break;
+            case Part::Month: appendPadded(text, date.month(), date.month() < 10 ? 1 : 2); break;
+            case Part::Month2: appendPadded(text, date.month(), 2); break;
+            case Part::Year4: appendPadded(text, date.year(), 4); break;
+            }
+        }
+        return text;
+    }
+
+private:
+    struct Part {
+        enum Kind { Literal, Day, Day2, Month, Month2, Year4 } kind;
+        QString literal;
+    };
+
+    static void appendPadded(QString &text, int value, int width)
+    {
+        char digits[8];
+        for (int i = width - 1; i >= 0; --i) {
+            digits[i] = char('0' + value % 10);
+            value /= 10;
+        }
+        text += QLatin1StringView(digits, width);
+    }
+
+    QList<Part> m_parts;
+};
+
+} // namespace
+
 QString shortDate(const QDate &date)
 {
     if (!date.isValid())
         return QString();
     // Always with the full year: a two-digit year could not be read back in
-    // the right century for every date a box can hold.
+    // the right century for every date a box can hold.  Grids and reports
+    // show thousands of dates, so the format is worked out once per locale.
+    struct Remembered {
+        QLocale locale;
+        QString format;
+        NumericDateFormat numeric;
+    };
+    thread_local Remembered remembered{QLocale::c(), QString(), NumericDateFormat()};
     const QLocale locale = regionalLocale();
-    return locale.toString(date, fullYearShortFormat(locale));
+    if (remembered.format.isEmpty() || remembered.locale != locale) {
+        const QString format = fullYearShortFormat(locale);
+        remembered = Remembered{locale, format, NumericDateFormat::of(format, locale)};
+    }
+    if (remembered.numeric.usable() && NumericDateFormat::fits(date))
+        return remembered.numeric.toString(date);
+    return locale.toString(date, remembered.format);
 }
 
 QString yesNo(bool value)
@@ -133,25 +226,39 @@ double numericValue(const QVariant &value)
     return value.toDouble();
 }
 
+bool hasNonZeroDigit(QStringView digits)
+{
+    for (QChar c : digits) {
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return true;
+    }
+    return false;
+}
+
 // A numeric picture such as "$#,##0.00##" or "0.0": literal prefix, grouping
-// when a comma appears, required and optional decimals.
+// when a comma appears, required and optional decimals.  Reports print one
+// for every amount of every row, so the picture is read in place and the text
+// is put together without intermediate strings.
 QString numericPicture(const QVariant &value, const QString &picture)
 {
-    int firstDigit = 0;
-    while (firstDigit < picture.size() && picture[firstDigit] != QLatin1Char('#')
-           && picture[firstDigit] != QLatin1Char('0'))
+    const QStringView pic(picture);
+    const auto isBody = [](QChar c) {
+        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') || c == QLatin1Char('.');
+    };
+    qsizetype firstDigit = 0;
+    while (firstDigit < pic.size() && pic[firstDigit] != QLatin1Char('#') && pic[firstDigit] != QLatin1Char('0'))
         ++firstDigit;
-    int end = firstDigit;
-    while (end < picture.size() && QStringLiteral("#0,.").contains(picture[end]))
+    qsizetype end = firstDigit;
+    while (end < pic.size() && isBody(pic[end]))
         ++end;
-    const QString prefix = picture.left(firstDigit);
-    const QString suffix = picture.mid(end);
-    const QString body = picture.mid(firstDigit, end - firstDigit);
+    const QStringView prefix = pic.first(firstDigit);
+    const QStringView suffix = pic.sliced(end);
+    const QStringView body = pic.sliced(firstDigit, end - firstDigit);
     const bool grouping = body.contains(QLatin1Char(','));
-    const int point = body.indexOf(QLatin1Char('.'));
+    const qsizetype point = body.indexOf(QLatin1Char('.'));
     int required = 0, optional = 0;
     if (point >= 0) {
-        for (QChar c : body.mid(point + 1)) {
+        for (QChar c : body.sliced(point + 1)) {
             if (c == QLatin1Char('0'))
                 ++required;
             else if (c == QLatin1Char('#'))
@@ -163,7 +270,7 @@ QString numericPicture(const QVariant &value, const QString &picture)
     // "$#,##0.00##" shows 1234.5678 exactly.
     const bool isMoney = value.metaType() == QMetaType::fromType<Money>();
     const int maxDecimals = required + optional;
-    QString digits;
+    QString whole, frac;
     bool negative = false;
     if (isMoney && maxDecimals <= 4) {
         const Money m = value.value<Money>();
@@ -179,32 +286,40 @@ QString numericPicture(const QVariant &value, const QString &picture)
         std::uint64_t scale = 1;
         for (int i = 0; i < maxDecimals; ++i)
             scale *= 10;
-        digits = QString::number(q / scale);
+        whole = QString::number(q / scale);
         if (maxDecimals > 0)
-            digits += QLatin1Char('.') + QStringLiteral("%1").arg(q % scale, maxDecimals, 10, QLatin1Char('0'));
+            frac = QString::number(q % scale).rightJustified(maxDecimals, QLatin1Char('0'));
     } else {
         const double v = numericValue(value);
         negative = v < 0;
-        digits = QString::number(std::fabs(v), 'f', maxDecimals);
+        whole = QString::number(std::fabs(v), 'f', maxDecimals);
+        const qsizetype dot = whole.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            frac = whole.sliced(dot + 1);
+            whole.truncate(dot);
+        }
     }
-    QString whole = digits, frac;
-    const int dot = digits.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        whole = digits.left(dot);
-        frac = digits.mid(dot + 1);
-        while (frac.size() > required && frac.endsWith(QLatin1Char('0')))
-            frac.chop(1);
-    }
+    while (frac.size() > required && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
     if (grouping) {
-        for (int i = whole.size() - 3; i > 0; i -= 3)
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
             whole.insert(i, QLatin1Char(','));
     }
     // A value that rounds to zero shows without a minus sign.
-    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
-    if (!whole.contains(nonZeroDigit) && !frac.contains(nonZeroDigit))
+    if (!hasNonZeroDigit(whole) && !hasNonZeroDigit(frac))
         negative = false;
-    QString text = prefix + whole + (frac.isEmpty() ? QString() : QLatin1Char('.') + frac) + suffix;
-    return negative ? QLatin1Char('-') + text : text;
+    QString text;
+    text.reserve(1 + prefix.size() + whole.size() + 1 + frac.size() + suffix.size());
+    if (negative)
+        text += QLatin1Char('-');
+    text += prefix;
+    text += whole;
+    if (!frac.isEmpty()) {
+        text += QLatin1Char('.');
+        text += frac;
+    }
+    text += suffix;
+    return text;
 }
 
 bool isDatePicture(const QString &picture)

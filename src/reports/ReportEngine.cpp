@@ -12,8 +12,13 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QString ReportPage::text() const
 {
@@ -296,6 +301,83 @@ void sumBelow(const RowSet &set, int row, const QString &rowSet, const QString &
     }
 }
 
+// The texts fields print, remembered per control for one layout.  Reports
+// print the same dates, hours and amounts row after row, and formatting a
+// value costs far more than finding it again.  Texts are kept only for
+// values that are cheap to key (amounts, dates, numbers, yes/no), and a
+// control whose values rarely repeat stops being remembered.
+class FieldTexts
+{
+public:
+    QString text(const ReportControl &control, const QVariant &value)
+    {
+        Control &c = m_controls[&control];
+        std::optional<Key> key;
+        if (c.remembering)
+            key = keyOf(value);
+        if (!key)
+            return fieldText(control, value);
+        if (const auto it = c.texts.constFind(*key); it != c.texts.cend()) {
+            ++c.found;
+            return *it;
+        }
+        QString text = fieldText(control, value);
+        ++c.made;
+        if (c.made == kTrial && c.found < kTrial / 16) {
+            // Mostly new values: remembering them only costs.
+            c.remembering = false;
+            c.texts.clear();
+        } else {
+            if (c.texts.size() >= kMostRemembered)
+                c.texts.clear();
+            c.texts.insert(*key, text);
+        }
+        return text;
+    }
+
+private:
+    struct Key {
+        int type;
+        qint64 bits;
+        bool operator==(const Key &o) const { return type == o.type && bits == o.bits; }
+        friend size_t qHash(const Key &k, size_t seed = 0) { return qHashMulti(seed, k.type, k.bits); }
+    };
+    struct Control {
+        QHash<Key, QString> texts;
+        qsizetype found = 0, made = 0;
+        bool remembering = true;
+    };
+    static constexpr qsizetype kTrial = 1024;
+    static constexpr qsizetype kMostRemembered = 4096;
+
+    static std::optional<Key> keyOf(const QVariant &value)
+    {
+        if (!value.isValid() || value.isNull())
+            return std::nullopt;
+        const int type = value.metaType().id();
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return Key{type, value.value<Money>().units()};
+        switch (type) {
+        case QMetaType::QDate:
+            return Key{type, value.toDate().toJulianDay()};
+        case QMetaType::Double: {
+            const double d = value.toDouble();
+            qint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return Key{type, bits};
+        }
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return Key{type, value.toLongLong()};
+        default:
+            return std::nullopt;
+        }
+    }
+
+    QHash<const ReportControl *, Control> m_controls;
+};
+
 class Builder
 {
 public:
@@ -467,9 +549,9 @@ private:
                 if (c.kind == ReportControl::Label)
                     text = c.caption;
                 else if (c.kind == ReportControl::Field)
-                    text = fieldText(c, lookup(c.column));
+                    text = m_fieldTexts.text(c, lookup(c.column));
                 else
-                    text = fieldText(c, totalOf(c));
+                    text = m_fieldTexts.text(c, totalOf(c));
                 item.kind = PageItem::Text;
                 item.font = c.font;
                 item.alignment = c.alignment;
@@ -607,6 +689,7 @@ private:
     QList<QPair<int, int>> m_deferred;
     QHash<const ReportFont *, const Measurer *> m_measurers;
     QHash<std::pair<const void *, const void *>, int> m_columnIndexes;
+    FieldTexts m_fieldTexts;
 };
 
 } // namespace
@@ -725,8 +808,43 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
     painter.restore();
 }
 
+namespace {
+
+// Each page that Qt's PDF writer finishes is compressed through two buffers of
+// 16 MB that it makes and frees again.  The C library maps memory that large
+// afresh for every request and hands it back as soon as it is freed, so every
+// page paid for mapping and clearing fresh memory, about half the time of
+// writing a PDF.  While a file is written, freed memory is kept for the next
+// page; when the file is done it is handed back and the library's starting
+// limits are set again (from then on it keeps them rather than adjusting them
+// itself).
+class KeptForPdfPages
+{
+public:
+    KeptForPdfPages()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the most it allows
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    }
+    ~KeptForPdfPages()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+#endif
+    }
+    KeptForPdfPages(const KeptForPdfPages &) = delete;
+    KeptForPdfPages &operator=(const KeptForPdfPages &) = delete;
+};
+
+} // namespace
+
 bool writePdf(const ReportDocument &document, const QString &path, QString *error)
 {
+    const KeptForPdfPages keptForPages;
     QPdfWriter writer(path);
     writer.setResolution(1200);
     writer.setTitle(document.title);
@@ -750,6 +868,8 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
 
 bool print(const ReportDocument &document, QPrinter *printer)
 {
+    // Printers are driven through the same PDF writer.
+    const KeptForPdfPages keptForPages;
     QPainter painter;
     if (!painter.begin(printer))
         return false;
