@@ -191,6 +191,29 @@ private slots:
         QCOMPARE(Money::fromUnits(-12345678).toPlainString(), QStringLiteral("-1234.5678"));
     }
 
+    // Short dates are written without asking the locale each time; they must
+    // read exactly as the locale writes them in the short format with the
+    // full year, in each region and after the region changes.
+    void shortDateReadsAsTheLocaleWritesIt_data()
+    {
+        QTest::addColumn<QString>("region");
+        for (const char *name : {"en_US", "en_GB", "de_DE", "fr_FR", "hu_HU", "ja_JP", "ko_KR", "zh_CN", "nl_NL",
+                                 "bg_BG", "ar_EG", "fa_IR", "hi_IN", "en_US"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void shortDateReadsAsTheLocaleWritesIt()
+    {
+        QFETCH(QString, region);
+        QLocale::setDefault(QLocale(region));
+        const QString format = Formatting::shortDateFormat();
+        QVERIFY(format.contains(QLatin1String("yyyy")));
+        for (const QDate &date : {QDate(2024, 3, 7), QDate(2024, 12, 31), QDate(1999, 1, 10), QDate(1, 1, 1),
+                                  QDate(999, 10, 5), QDate(9999, 12, 31), QDate(10000, 1, 2), QDate(-44, 3, 15)})
+            QCOMPARE(Formatting::shortDate(date), QLocale().toString(date, format));
+        QCOMPARE(Formatting::shortDate(QDate()), QString());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     void currencyUnderPosixLocaleShowsAsEnUs()
     {
         QLocale::setDefault(QLocale::c());
