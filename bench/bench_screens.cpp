@@ -219,8 +219,9 @@ void BM_StartUp(benchmark::State &state)
 
 // ---- screen opening --------------------------------------------------------------
 
-// Opening the file with nothing kept: the engine's key derivation from the
-// password, which the screens below are measured against. (The screens
+// Opening the file with nothing kept: one derivation of the page key from
+// the password (the program's own, as at login) and the open, which the
+// screens below are measured against. (The screens
 // themselves open with the key their first connection derived.)
 void BM_KeyDerivation(benchmark::State &state)
 {

@@ -221,6 +221,12 @@ private slots:
         auto db = Database::open(path, password, &error);
         QVERIFY2(db, qPrintable(DbError::kindName(error.kind)));
         QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM Standard_Task")).toInt() >= 0);
+        // The failed key is dropped: the next open derives the right one, and
+        // the one after uses it.
+        const int before = CipherKeys::derivations();
+        QVERIFY(Database::open(path, password, &error));
+        QVERIFY(Database::open(path, password, &error));
+        QCOMPARE(CipherKeys::derivations(), before + 1);
         CipherKeys::forgetAll();
     }
 

@@ -198,8 +198,10 @@ private slots:
     {
         QTest::addColumn<QString>("region");
         for (const char *name : {"en_US", "en_GB", "de_DE", "fr_FR", "hu_HU", "ja_JP", "ko_KR", "zh_CN", "nl_NL",
-                                 "bg_BG", "ar_EG", "fa_IR", "hi_IN", "en_US"})
+                                 "bg_BG", "ar_EG", "fa_IR", "hi_IN"})
             QTest::newRow(name) << QString::fromLatin1(name);
+        // Back to the first region after the others.
+        QTest::newRow("en_US again") << QStringLiteral("en_US");
     }
     void shortDateReadsAsTheLocaleWritesIt()
     {

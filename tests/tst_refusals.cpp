@@ -227,8 +227,6 @@ class TestRefusals : public QObject
         };
     }
 
-    // The reason the database gives when it refuses a standard task written
-    // straight to it; empty when the write is not refused.
     // Everything the screens write, as one text, rows in key order.
     QString storedState()
     {

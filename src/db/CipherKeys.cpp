@@ -57,17 +57,19 @@ std::optional<QByteArray> saltOf(const QString &path)
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    const QByteArray secret = password.toUtf8();
+    QByteArray secret = password.toUtf8();
     unsigned char key[kKeySize];
     const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
                                      reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
                                      iterations, EVP_sha1(), kKeySize, key);
+    OPENSSL_cleanse(secret.data(), size_t(secret.size()));
     ++derivationCount;
     if (!ok)
         return {};
-    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), kKeySize).toHex().toUpper()
-                     + salt.toHex().toUpper() + "'";
+    QByteArray hex = QByteArray::fromRawData(reinterpret_cast<const char *>(key), kKeySize).toHex().toUpper();
     OPENSSL_cleanse(key, sizeof key);
+    QByteArray raw = "x'" + hex + salt.toHex().toUpper() + "'";
+    OPENSSL_cleanse(hex.data(), size_t(hex.size()));
     return raw;
 }
 
@@ -87,6 +89,14 @@ void remember(const QByteArray &salt, const QString &password, const QByteArray 
     if (keys.byDigest.size() >= kMaxKept && !keys.byDigest.contains(digest))
         keys.byDigest.erase(keys.byDigest.begin());
     keys.byDigest.insert(digest, rawKey);
+}
+
+void forget(const QByteArray &salt, const QString &password)
+{
+    KeptKeys &keys = kept();
+    const QByteArray digest = digestOf(salt, password);
+    std::lock_guard lock(keys.mutex);
+    keys.byDigest.remove(digest);
 }
 
 void forgetAll()

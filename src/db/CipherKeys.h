@@ -30,6 +30,9 @@ QByteArray remembered(const QByteArray &salt, const QString &password);
 // Keeps a key that has just opened a file with this salt and password.
 void remember(const QByteArray &salt, const QString &password, const QByteArray &rawKey);
 
+// Forgets the key kept for this salt and password.
+void forget(const QByteArray &salt, const QString &password);
+
 // Forgets every kept key.
 void forgetAll();
 

@@ -132,6 +132,7 @@ Result copy(const QString &fromLocation, const QString &toLocation, const QStrin
     }
 
     Result result;
+    std::shared_ptr<Database> copiedOnServer;
     {
         std::shared_ptr<Database> to = Database::createEmpty(toServer ? toLocation : partial, password, &error);
         if (!to)
@@ -185,12 +186,18 @@ Result copy(const QString &fromLocation, const QString &toLocation, const QStrin
                 QFile::remove(partial);
             return failed(describe(error));
         }
-        // A server plans its reads from statistics it gathers on its own
-        // some time after a bulk load; gather them now, so that the first
-        // screens opened on the copy read by the indexes. The copy is
-        // complete either way.
         if (toServer)
-            to->execScript(QStringLiteral("ANALYZE"));
+            copiedOnServer = to;
+    }
+    // A server plans its reads from statistics it gathers on its own some
+    // time after a bulk load; gather them now for the copied tables (and
+    // only those: the database may hold others), once the source is no
+    // longer held, so that the first screens opened on the copy read by the
+    // indexes. The copy is complete either way.
+    if (copiedOnServer) {
+        for (const TableDef &t : Schema::tables())
+            copiedOnServer->exec(QStringLiteral("ANALYZE \"%1\"").arg(t.name));
+        copiedOnServer.reset();
     }
     if (!toServer) {
         if (targetFile.exists() && !QFile::remove(targetFile.absoluteFilePath())) {

@@ -56,10 +56,12 @@ int engineKeyRounds()
     return rounds;
 }
 
-// Cleared when a key derived here failed where the engine's own derivation
-// from the same password succeeded (an engine built with other settings):
-// from then on the engine derives every key itself.
-std::atomic<bool> ownKeysMatchEngine{true};
+// Counts the opens where a key derived here failed and the engine's own
+// derivation from the same password succeeded. Twice means an engine built
+// with other settings (once may be a passing read error): from then on the
+// engine derives every key itself.
+std::atomic<int> ownKeyMismatches{0};
+constexpr int kMismatchesBeforeGivingUp = 2;
 
 } // namespace
 
@@ -227,13 +229,15 @@ std::shared_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
                                                ? CipherKeys::saltOf(path)
                                                : std::nullopt;
     bool derivedHere = false;
-    if (salt && ownKeysMatchEngine) {
+    bool triedKey = false;
+    if (salt && ownKeyMismatches < kMismatchesBeforeGivingUp) {
         QByteArray rawKey = CipherKeys::remembered(*salt, password);
         if (rawKey.isEmpty()) {
             rawKey = CipherKeys::derive(password, *salt, engineKeyRounds());
             derivedHere = true;
         }
         if (!rawKey.isEmpty()) {
+            triedKey = true;
             DbError keyedError;
             if (auto db = openKeyed(info, rawKey, options, &keyedError)) {
                 if (derivedHere)
@@ -253,8 +257,12 @@ std::shared_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     // The engine derives the key from the password itself: this tells a
     // wrong password apart from a key derived here with the wrong settings.
     auto db = openKeyed(info, password.toUtf8(), options, error);
-    if (db && salt && derivedHere)
-        ownKeysMatchEngine = false;
+    if (db && triedKey) {
+        if (derivedHere)
+            ++ownKeyMismatches;
+        else  // the kept key no longer opens the file: derive it afresh next time
+            CipherKeys::forget(*salt, password);
+    }
     return db;
 }
 

@@ -16,7 +16,7 @@ QString rows(Database &db, const QString &sql, const QVariantList &params)
             QStringList values;
             for (int i = 0; i < st.columnCount(); ++i) {
                 const QVariant v = st.raw(i);
-                values << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+                values << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest) : v.toString());
             }
             lines << values.join(QLatin1Char('|'));
         }

@@ -25,8 +25,8 @@ bool hasFocusInWindow(QWidget *field);
 // Deletes every open report preview window (previews belong to the main
 // window and outlive the screen that printed).
 void closeReportPreviews();
-// The report preview window opened last (the last one among the top-level
-// windows); null when none is open.
+// An open report preview window (tests close the previews before each
+// print, so it is the one just opened); null when none is open.
 ReportPreview *openReportPreview();
 
 } // namespace ScreenDriver
