@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -34,7 +35,8 @@ enum class Part {
 };
 
 // The floor: the text lines of the same pages drawn straight onto a
-// QPdfWriter at their places in one font, without reading or laying anything
+// QPdfWriter at their places, each in its own font (a heading in bold is
+// embedded as the report embeds it), without reading or laying anything
 // out.
 void writeStraight(const ReportDocument &document, const QString &path)
 {
@@ -43,13 +45,26 @@ void writeStraight(const ReportDocument &document, const QString &path)
     writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0)));
     QPainter painter(&writer);
     const qreal scale = writer.resolution() / 72.0;
-    QFont font(QStringLiteral("DejaVu Sans Condensed"));
-    font.setPointSizeF(8);
-    painter.setFont(font);
+    std::optional<ReportFont> current;
+    const auto same = [](const ReportFont &a, const ReportFont &b) {
+        return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+               && a.family == b.family;
+    };
     for (int p = 0; p < document.pageCount(); ++p) {
         if (p > 0)
             writer.newPage();
         for (const PageItem &item : document.pages[p].items) {
+            if (item.lines.isEmpty())
+                continue;
+            if (!current || !same(*current, item.font)) {
+                QFont font(item.font.family);
+                font.setPointSizeF(item.font.size);
+                font.setBold(item.font.bold);
+                font.setItalic(item.font.italic);
+                font.setUnderline(item.font.underline);
+                painter.setFont(font);
+                current = item.font;
+            }
             for (int l = 0; l < item.lines.size(); ++l)
                 painter.drawText(QPointF(item.rect.x() * scale, (item.rect.y() + (l + 1) * item.lineHeight) * scale),
                                  item.lines[l]);
