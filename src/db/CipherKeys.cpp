@@ -50,7 +50,8 @@ std::optional<QByteArray> saltOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray salt = file.read(kSaltSize);
-    if (salt.size() != kSaltSize)
+    // A plain database starts with its format's name instead.
+    if (salt.size() != kSaltSize || salt == QByteArray("SQLite format 3\0", kSaltSize))
         return std::nullopt;
     return salt;
 }

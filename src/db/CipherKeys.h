@@ -16,8 +16,8 @@
 // connections hand the engine the key itself. Nothing is written anywhere.
 namespace CipherKeys {
 
-// The file's salt: its first 16 bytes. None when the file cannot be read or
-// is too short to be an encrypted database.
+// The file's salt: its first 16 bytes. None when the file cannot be read,
+// is too short to be an encrypted database, or is a plain one.
 std::optional<QByteArray> saltOf(const QString &path);
 
 // The key the engine derives from `password` and `salt` with its default

@@ -642,17 +642,25 @@ PGresult *PgDatabase::simpleQuery(const QByteArray &sql) const
     return PQexec(m_conn, sql.constData());
 }
 
+// Prepares a text on the server under a new name; empty when refused.
+QByteArray PgDatabase::prepareNamed(const QByteArray &sql, int parameters, DbError *error)
+{
+    const QByteArray name = nextStatementName();
+    Result r(PQprepare(m_conn, name.constData(), sql.constData(), parameters, nullptr));
+    if (r.ok())
+        return name;
+    if (error)
+        *error = classify(m_conn, r.r);
+    return {};
+}
+
 bool PgDatabase::usePrepared(const QByteArray &sql, int parameters, DbError *error)
 {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
-        const QByteArray name = nextStatementName();
-        Result r(PQprepare(m_conn, name.constData(), sql.constData(), parameters, nullptr));
-        if (!r.ok()) {
-            if (error)
-                *error = classify(m_conn, r.r);
+        const QByteArray name = prepareNamed(sql, parameters, error);
+        if (name.isEmpty())
             return false;
-        }
         dropUnusedPrepared();
         it = m_prepared.insert(sql, Prepared{name, 0, 0});
     }
@@ -671,13 +679,9 @@ bool PgDatabase::prepareAgain(const QByteArray &sql, int parameters, DbError *er
     const auto it = m_prepared.find(sql);
     if (it == m_prepared.end())
         return false;
-    const QByteArray name = nextStatementName();
-    Result r(PQprepare(m_conn, name.constData(), sql.constData(), parameters, nullptr));
-    if (!r.ok()) {
-        if (error)
-            *error = classify(m_conn, r.r);
+    const QByteArray name = prepareNamed(sql, parameters, error);
+    if (name.isEmpty())
         return false;
-    }
     releaseStatementName(it->name);
     it->name = name;
     return true;

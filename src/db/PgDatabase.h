@@ -84,6 +84,7 @@ private:
         int users = 0;          // statements using it now
         quint64 lastUse = 0;
     };
+    QByteArray prepareNamed(const QByteArray &sql, int parameters, DbError *error);
     void dropUnusedPrepared();
     QHash<QByteArray, Prepared> m_prepared;  // by the text the server took
     quint64 m_useClock = 0;

@@ -15,16 +15,9 @@ QString engineMessage(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
 }
 
-bool looksLikePlainSqlite(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 // An encrypted file is a whole number of pages; anything else that the key
-// cannot open is not one of ours.
+// cannot open is not one of ours, nor is a plain database (CipherKeys::saltOf
+// finds its format's name where the salt would be).
 bool couldBeEncryptedDatabase(const QString &path)
 {
     const qint64 size = QFileInfo(path).size();
@@ -225,9 +218,7 @@ std::shared_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     // Hand the engine the page key itself when this password has opened a
     // file with this salt before, or derive it here once: the engine would
     // otherwise derive it again for every connection.
-    const std::optional<QByteArray> salt = !looksLikePlainSqlite(path) && couldBeEncryptedDatabase(path)
-                                               ? CipherKeys::saltOf(path)
-                                               : std::nullopt;
+    const std::optional<QByteArray> salt = couldBeEncryptedDatabase(path) ? CipherKeys::saltOf(path) : std::nullopt;
     bool derivedHere = false;
     bool triedKey = false;
     if (salt && ownKeyMismatches < kMismatchesBeforeGivingUp) {
@@ -296,7 +287,7 @@ std::shared_ptr<Database> SqliteDatabase::openKeyed(const QFileInfo &info, const
     if (readError) {
         if (readError.kind == DbError::Locked || readError.kind == DbError::DamagedFile)
             return fail(readError.kind, readError.detail);
-        if (looksLikePlainSqlite(path) || !couldBeEncryptedDatabase(path))
+        if (!couldBeEncryptedDatabase(path) || !CipherKeys::saltOf(path))
             return fail(DbError::NotMasterFile, readError.detail);
         return fail(DbError::WrongPassword, QStringLiteral("the file could not be decrypted"));
     }
