@@ -504,6 +504,12 @@ private slots:
         // sorted rows are copied.
         QTest::newRow("sorted, large") << "SELECT * FROM Job_Log ORDER BY Hours DESC"
                                        << "SELECT Task_ID FROM Job_Log ORDER BY Hours DESC, rowid" << 3 * RecordSet::LargeRead / 2;
+        QTest::newRow("sorted, text without regard to case, two terms")
+            << "SELECT * FROM Job_Log ORDER BY Notes DESC, Hours"
+            << "SELECT Task_ID FROM Job_Log ORDER BY Notes DESC, Hours, rowid" << 3 * RecordSet::LargeRead / 2;
+        QTest::newRow("sorted by an expression")
+            << "SELECT * FROM Job_Log ORDER BY Hours + 0 DESC, Notes"
+            << "SELECT Task_ID FROM Job_Log ORDER BY Hours + 0 DESC, Notes, rowid" << 1500;
         QTest::newRow("condition") << "SELECT * FROM Job_Log WHERE Hours > ? ORDER BY S_Date"
                                    << "SELECT Task_ID FROM Job_Log WHERE Hours > 2 ORDER BY S_Date, rowid" << 1500;
         QTest::newRow("result column's name") << "SELECT Task_ID, Employee AS Who FROM Job_Log ORDER BY Who"
@@ -519,9 +525,12 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(int, rows);
         QVERIFY(db->begin());
+        static const char *const notes[] = {"b", "B", "a", "A b", "\u00e9", "\u00c9", ""};
         for (int i = 0; i < rows; ++i)
-            db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Employee, S_Date, Hours) VALUES (1, ?, ?, ?)"),
-                     {QStringLiteral("W%1").arg(i % 4), i % 9 == 0 ? QVariant() : QVariant(QDate(2026, 1, 1 + i % 6)), i % 5});
+            db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Employee, S_Date, Hours, Notes) VALUES (1, ?, ?, ?, ?)"),
+                     {QStringLiteral("W%1").arg(i % 4), i % 9 == 0 ? QVariant() : QVariant(QDate(2026, 1, 1 + i % 6)),
+                      i % 11 == 0 ? QVariant(2.5) : QVariant(i % 5),
+                      i % 8 == 7 ? QVariant() : QVariant(QString::fromUtf8(notes[i % 7]))});
         QVERIFY(db->commit());
         RecordSet rs;
         rs.setDatabase(db);

@@ -231,7 +231,7 @@ void RecordSet::analyseSource()
 // it, so that a later read can continue after the last row), ordered by
 // the key last so that rows that tie on the source's own order come in the
 // same order every time.
-QString RecordSet::selectSql(bool withOrderValues) const
+QString RecordSet::selectSql(bool withOrderValues, bool ordered) const
 {
     if (!m_keyed)
         return stripTrailingSemicolons(m_source);
@@ -243,7 +243,8 @@ QString RecordSet::selectSql(bool withOrderValues) const
     sql += QStringLiteral(", %1 FROM %2").arg(m_selectList, quoted(m_baseTable));
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
-    sql += QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? kKeyColumn : m_orderBy + QStringLiteral(", ") + kKeyColumn);
+    if (ordered)
+        sql += QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? kKeyColumn : m_orderBy + QStringLiteral(", ") + kKeyColumn);
     return sql;
 }
 
@@ -320,21 +321,37 @@ bool plainlyReadable(const StoredRows::Cell &cell, std::optional<LogicalType> ty
     return false;
 }
 
+// The statement's value in column i as the engine holds it (a text or blob
+// stays valid until the statement steps on).
+void readCell(const Statement &st, int i, StoredRows::Cell *cell)
+{
+    using S = Statement::StorageClass;
+    cell->kind = st.storageClass(i);
+    switch (cell->kind) {
+    case S::Null: break;
+    case S::Integer: cell->integer = st.integer(i); break;
+    case S::Real: cell->real = st.real(i); break;
+    case S::Text:
+    case S::Blob: cell->bytes = st.bytes(i); break;
+    }
+}
+
 } // namespace
 
 // Reads the statement's rows after the hidden columns.  Every value is
 // checked as it arrives, so a value that cannot be read is reported by the
 // read that meets it; the rows are kept as stored.  Row number lastWanted
 // (counting from 0) leaves its order values behind for the next read.
-bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped, ReadKind kind, int unsortedStop)
+bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped, ReadKind kind, int unsortedStop,
+                         StoredOrder *order)
 {
-    using S = Statement::StorageClass;
     DbError error;
     DbError unreadable;
     // A statement that failed to run has no columns; next() then reports
     // its error.
     const int count = std::max(0, st.columnCount() - m_hidden);
     QVector<StoredRows::Cell> cells(count);
+    QVector<StoredRows::Cell> orderValues(order ? order->termCount() : 0);
     int n = 0;
     while ((unsortedStop < 0 || n < unsortedStop || st.sorted()) && st.next(&error)) {
         const qint64 key = m_keyed ? st.integer(0) : -1;
@@ -351,17 +368,15 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
             releasePageCache();
         if (m_keyed && m_shownKeys.contains(key))
             continue;
+        if (order) {
+            for (int t = 0; t < orderValues.size(); ++t)
+                readCell(st, 1 + t, &orderValues[t]);
+            order->append(key, orderValues.constData());
+        }
         for (int c = 0; c < count; ++c) {
             const int i = m_hidden + c;
             StoredRows::Cell &cell = cells[c];
-            cell.kind = st.storageClass(i);
-            switch (cell.kind) {
-            case S::Null: break;
-            case S::Integer: cell.integer = st.integer(i); break;
-            case S::Real: cell.real = st.real(i); break;
-            case S::Text:
-            case S::Blob: cell.bytes = st.bytes(i); break;
-            }
+            readCell(st, i, &cell);
             if (!plainlyReadable(cell, m_types.value(c)))
                 st.value(i, m_types.value(c), &unreadable);
         }
@@ -422,6 +437,7 @@ bool RecordSet::readFirst(int limit, QVector<Row> *rows)
     // page.
     const bool continuable = m_orderBy.isEmpty() || !m_orderTerms.isEmpty();
     m_continuation = continuable && !st->sorted() ? Continuation::Pages : Continuation::Rest;
+    m_engineSorts = fileEngine && st->sorted();
     return true;
 }
 
@@ -512,6 +528,8 @@ bool RecordSet::readNextPage(QVector<Row> *rows)
 
 bool RecordSet::readRest(QVector<Row> *rows)
 {
+    if (const std::optional<QVector<StoredOrder::Term>> terms = orderHere())
+        return readRestOrderedHere(*terms, rows);
     bool ok = false;
     int stepped = 0;
     {
@@ -530,6 +548,71 @@ bool RecordSet::readRest(QVector<Row> *rows)
     return ok;
 }
 
+// Whether the rest of a source the file engine sorts can be read in table
+// order and put in order here (see StoredOrder): every order term is a
+// column of the base table (not a view) with a collation StoredOrder
+// follows, and no result column of that name shows something else (the
+// engine would order by that one).  The terms are returned, else none.
+std::optional<QVector<StoredOrder::Term>> RecordSet::orderHere() const
+{
+    if (!m_engineSorts || m_orderTerms.isEmpty() || m_hidden != 1 + m_orderTerms.size())
+        return std::nullopt;
+    sqlite3 *connection = m_db ? m_db->handle() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const QByteArray table = m_baseTable.toUtf8();
+    QVector<StoredOrder::Term> terms;
+    for (const OrderTerm &term : m_orderTerms) {
+        if (!isPlainIdentifier(term.expression))
+            return std::nullopt;
+        const char *collationName = nullptr;
+        if (sqlite3_table_column_metadata(connection, "main", table.constData(), term.expression.toUtf8().constData(), nullptr,
+                                          &collationName, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            return std::nullopt;
+        const std::optional<StoredOrder::Collation> collation = StoredOrder::collationNamed(collationName);
+        if (!collation)
+            return std::nullopt;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_columns[c].compare(term.expression, Qt::CaseInsensitive) == 0
+                && m_originColumns.value(c).compare(term.expression, Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+        }
+        terms << StoredOrder::Term{term.descending, *collation};
+    }
+    return terms;
+}
+
+// The rest of a sorted source read in one pass in table order, with each
+// row's order values, and then put in the source's order.
+bool RecordSet::readRestOrderedHere(const QVector<StoredOrder::Term> &terms, QVector<Row> *rows)
+{
+    int stepped = 0;
+    bool ok = false;
+    {
+        StoredOrder order(terms);
+        QVector<Row> unordered;
+        {
+            DbError error;
+            Statement st(*m_db, selectSql(true, false), &error);
+            if (!st.isValid() || !st.bind(m_params, &error))
+                return fail(error);
+            m_complete = true;
+            ok = readRows(st, -1, &unordered, &stepped, ReadRest, -1, &order);
+        }
+        if (ok) {
+            const std::vector<int> positions = order.sortedPositions();
+            rows->reserve(rows->size() + qsizetype(positions.size()));
+            for (const int p : positions)
+                rows->append(unordered[p]);
+        }
+    }
+    // The order values and the engine's memory for the read are freed.
+    if (stepped >= LargeRead)
+        returnFreedMemory();
+    return ok;
+}
+
 bool RecordSet::refresh()
 {
     m_editMode = EditMode::None;
@@ -542,6 +625,7 @@ bool RecordSet::refresh()
     m_complete = true;
     m_continuation = Continuation::Rest;
     m_pageSize = LaterChunkSize;
+    m_engineSorts = false;
     m_lastQueriedKey = -1;
     m_lastOrderValues.clear();
     m_shownKeys.clear();

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/StoredOrder.h"
 #include "db/StoredRows.h"
 
 #include <QHash>
@@ -184,19 +185,23 @@ private:
     bool fail(const DbError &error);
     bool clearError();
     void analyseSource();
-    QString selectSql(bool withOrderValues) const;
+    // ordered: with the source's ORDER BY (and the key after it).
+    QString selectSql(bool withOrderValues, bool ordered = true) const;
     bool readFirst(int limit, QVector<Row> *rows);
     // A read to the end of a source (ReadRest) may give up the engine's
     // cached pages once it is large; see releasePageCache().
     enum ReadKind { ReadPart, ReadRest };
     // unsortedStop: the most rows read from a statement the engine did not sort (-1: all).
+    // order, when given, receives each row's order values with its key.
     bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr, ReadKind kind = ReadPart,
-                  int unsortedStop = -1);
+                  int unsortedStop = -1, StoredOrder *order = nullptr);
     void releasePageCache();
     static void returnFreedMemory();
     QString continuationSql(bool paged, QVariantList *params) const;
     bool readNextPage(QVector<Row> *rows);
     bool readRest(QVector<Row> *rows);
+    std::optional<QVector<StoredOrder::Term>> orderHere() const;
+    bool readRestOrderedHere(const QVector<StoredOrder::Term> &terms, QVector<Row> *rows);
     void readColumnInfo(Statement &st, int first);
     QVariant programValue(const Row &row, int column) const;
     QVector<QVariant> programValues(const Row &row) const;
@@ -232,6 +237,7 @@ private:
     Continuation m_continuation = Continuation::Rest;
     int m_firstReadSize = ChunkSize;
     int m_pageSize = LaterChunkSize;
+    bool m_engineSorts = false;      // the file engine sorted the first read
     qint64 m_lastQueriedKey = -1;    // last row read from the source (not added here)
     QVariantList m_lastOrderValues;  // its order terms' values as stored
     // Rows a later read may meet again: those of the first read and those
