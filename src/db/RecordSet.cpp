@@ -566,7 +566,7 @@ std::optional<QVector<StoredOrder::Term>> RecordSet::orderHere() const
         if (!isPlainIdentifier(term.expression))
             return std::nullopt;
         const char *collationName = nullptr;
-        if (sqlite3_table_column_metadata(connection, "main", table.constData(), term.expression.toUtf8().constData(), nullptr,
+        if (sqlite3_table_column_metadata(connection, nullptr, table.constData(), term.expression.toUtf8().constData(), nullptr,
                                           &collationName, nullptr, nullptr, nullptr)
             != SQLITE_OK)
             return std::nullopt;

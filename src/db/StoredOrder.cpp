@@ -21,24 +21,24 @@ int classRank(S kind)
     return 0;
 }
 
-// Texts with the letters A to Z taken as a to z, as the engine's NOCASE
-// does (other characters, in any script, compare as they are stored).  Like
-// the engine, the comparison of the common length ends at a zero byte.
+// A byte as the engine's NOCASE sees it: the letters A to Z as a to z,
+// every other byte (of any script's UTF-8) as it is.
 int foldLetter(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u >= 'A' && u <= 'Z' ? int(u) + ('a' - 'A') : int(u);
 }
 
+// Texts as the engine's NOCASE compares them.  Like the engine, the
+// comparison of the common length ends at a zero byte.
 int compareNoCase(QByteArrayView a, QByteArrayView b)
 {
-    const auto fold = foldLetter;
     const qsizetype common = std::min(a.size(), b.size());
     qsizetype i = 0;
-    while (i < common && a[i] != 0 && fold(a[i]) == fold(b[i]))
+    while (i < common && a[i] != 0 && foldLetter(a[i]) == foldLetter(b[i]))
         ++i;
     if (i < common) {
-        if (const int c = fold(a[i]) - fold(b[i]))
+        if (const int c = foldLetter(a[i]) - foldLetter(b[i]))
             return c;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -86,12 +86,6 @@ std::optional<StoredOrder::Collation> StoredOrder::collationNamed(const char *na
     if (name && qstricmp(name, "NOCASE") == 0)
         return Collation::NoCase;
     return std::nullopt;
-}
-
-void StoredOrder::reserve(qsizetype rows)
-{
-    m_keys.reserve(size_t(rows));
-    m_values.reserve(size_t(rows) * size_t(termCount()));
 }
 
 void StoredOrder::append(qint64 key, const StoredRows::Cell *values)

@@ -33,19 +33,17 @@ public:
     explicit StoredOrder(QVector<Term> terms);
 
     int termCount() const { return int(m_terms.size()); }
-    void reserve(qsizetype rows);
     // One row's key and its order terms' values (termCount() of them).
     void append(qint64 key, const StoredRows::Cell *values);
-    qsizetype size() const { return qsizetype(m_keys.size()); }
 
     // The positions of the appended rows (from 0, in the order appended),
     // in order.
     std::vector<int> sortedPositions() const;
 
-    // The engine's order of two stored values: < 0, 0 or > 0.
-    static int compare(const StoredRows::Cell &a, const StoredRows::Cell &b, Collation collation = Collation::Binary);
-
 private:
+    // The engine's order of two stored values: < 0, 0 or > 0.
+    static int compare(const StoredRows::Cell &a, const StoredRows::Cell &b, Collation collation);
+
     // 16 bytes a value: a large result's order values cost little beside
     // its rows.
     struct Value {
