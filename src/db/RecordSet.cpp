@@ -526,23 +526,39 @@ bool RecordSet::readNextPage(QVector<Row> *rows)
     return true;
 }
 
+// The rest of the source in one statement.  When the file engine sorts it
+// and its order can be followed here (orderHere), the rows are read in
+// table order with their order values and put in order afterwards.
 bool RecordSet::readRest(QVector<Row> *rows)
 {
-    if (const std::optional<QVector<StoredOrder::Term>> terms = orderHere())
-        return readRestOrderedHere(*terms, rows);
+    const std::optional<QVector<StoredOrder::Term>> terms = orderHere();
     bool ok = false;
     int stepped = 0;
     {
-        DbError error;
-        Statement st(*m_db, selectSql(m_hidden > 1), &error);
-        if (!st.isValid() || !st.bind(m_params, &error))
-            return fail(error);
-        m_complete = true;
-        ok = readRows(st, -1, rows, &stepped, ReadRest);
+        std::optional<StoredOrder> order;
+        if (terms)
+            order.emplace(*terms);
+        QVector<Row> read;
+        {
+            DbError error;
+            Statement st(*m_db, selectSql(m_hidden > 1, !order), &error);
+            if (!st.isValid() || !st.bind(m_params, &error))
+                return fail(error);
+            m_complete = true;
+            ok = readRows(st, -1, &read, &stepped, ReadRest, -1, order ? &*order : nullptr);
+        }
+        if (ok && order) {
+            const std::vector<int> positions = order->sortedPositions();
+            rows->reserve(rows->size() + qsizetype(positions.size()));
+            for (const int p : positions)
+                rows->append(read[p]);
+        } else if (ok) {
+            *rows += std::move(read);
+        }
     }
-    // What the engine held for a large read (its sort, the pages it
-    // scanned) has been freed with the statement: give it back to the
-    // system rather than keep it for the next large read.
+    // What the read held (the engine's sort or the pages it scanned, the
+    // order values here) has been freed: give it back to the system rather
+    // than keep it for the next large read.
     if (stepped >= LargeRead)
         returnFreedMemory();
     return ok;
@@ -581,36 +597,6 @@ std::optional<QVector<StoredOrder::Term>> RecordSet::orderHere() const
         terms << StoredOrder::Term{term.descending, *collation};
     }
     return terms;
-}
-
-// The rest of a sorted source read in one pass in table order, with each
-// row's order values, and then put in the source's order.
-bool RecordSet::readRestOrderedHere(const QVector<StoredOrder::Term> &terms, QVector<Row> *rows)
-{
-    int stepped = 0;
-    bool ok = false;
-    {
-        StoredOrder order(terms);
-        QVector<Row> unordered;
-        {
-            DbError error;
-            Statement st(*m_db, selectSql(true, false), &error);
-            if (!st.isValid() || !st.bind(m_params, &error))
-                return fail(error);
-            m_complete = true;
-            ok = readRows(st, -1, &unordered, &stepped, ReadRest, -1, &order);
-        }
-        if (ok) {
-            const std::vector<int> positions = order.sortedPositions();
-            rows->reserve(rows->size() + qsizetype(positions.size()));
-            for (const int p : positions)
-                rows->append(unordered[p]);
-        }
-    }
-    // The order values and the engine's memory for the read are freed.
-    if (stepped >= LargeRead)
-        returnFreedMemory();
-    return ok;
 }
 
 bool RecordSet::refresh()

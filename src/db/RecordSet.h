@@ -201,7 +201,6 @@ private:
     bool readNextPage(QVector<Row> *rows);
     bool readRest(QVector<Row> *rows);
     std::optional<QVector<StoredOrder::Term>> orderHere() const;
-    bool readRestOrderedHere(const QVector<StoredOrder::Term> &terms, QVector<Row> *rows);
     void readColumnInfo(Statement &st, int first);
     QVariant programValue(const Row &row, int column) const;
     QVector<QVariant> programValues(const Row &row) const;

@@ -8,6 +8,12 @@ namespace {
 
 using S = Statement::StorageClass;
 
+template <typename T>
+int compareNumbers(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 // Empty values, numbers, texts, blobs: the engine's order of storage classes.
 int classRank(S kind)
 {
@@ -29,19 +35,17 @@ int foldLetter(char c)
     return u >= 'A' && u <= 'Z' ? int(u) + ('a' - 'A') : int(u);
 }
 
-// Texts as the engine's NOCASE compares them.  Like the engine, the
-// comparison of the common length ends at a zero byte.
-int compareNoCase(QByteArrayView a, QByteArrayView b)
+// Two NOCASE texts kept folded, as the engine compares them: like the
+// engine, the comparison of the common length ends at a zero byte.
+int compareFoldedUpToZero(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype common = std::min(a.size(), b.size());
     qsizetype i = 0;
-    while (i < common && a[i] != 0 && foldLetter(a[i]) == foldLetter(b[i]))
+    while (i < common && a[i] != 0 && a[i] == b[i])
         ++i;
-    if (i < common) {
-        if (const int c = foldLetter(a[i]) - foldLetter(b[i]))
-            return c;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    if (i < common && a[i] != b[i])
+        return int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]));
+    return compareNumbers(a.size(), b.size());
 }
 
 int compareBytes(QByteArrayView a, QByteArrayView b)
@@ -51,13 +55,7 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
         if (const int c = std::memcmp(a.data(), b.data(), size_t(common)))
             return c;
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
-template <typename T>
-int compareNumbers(T a, T b)
-{
-    return a < b ? -1 : (a > b ? 1 : 0);
+    return compareNumbers(a.size(), b.size());
 }
 
 // A whole number against a real, exactly (a conversion of either to the
@@ -120,60 +118,27 @@ void StoredOrder::append(qint64 key, const StoredRows::Cell *values)
     }
 }
 
-StoredRows::Cell StoredOrder::cell(const Value &value) const
+int StoredOrder::compareTerm(const Value &a, const Value &b) const
 {
-    StoredRows::Cell c;
-    c.kind = value.kind;
-    switch (value.kind) {
-    case S::Null: break;
-    case S::Integer: c.integer = value.integer; break;
-    case S::Real: c.real = value.real; break;
-    case S::Text:
-    case S::Blob: c.bytes = bytes(value); break;
-    }
-    return c;
-}
-
-int StoredOrder::compare(const StoredRows::Cell &a, const StoredRows::Cell &b, Collation collation)
-{
-    const int ra = classRank(a.kind);
-    const int rb = classRank(b.kind);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    switch (a.kind) {
-    case S::Null:
-        return 0;
-    case S::Integer:
-    case S::Real:
-        // By value, exactly, whatever the kinds.
-        if (a.kind == S::Integer && b.kind == S::Integer)
-            return compareNumbers(a.integer, b.integer);
-        if (a.kind == S::Real && b.kind == S::Real)
-            return compareNumbers(a.real, b.real);
+    if (a.kind != b.kind) {
+        const int ra = classRank(a.kind);
+        const int rb = classRank(b.kind);
+        if (ra != rb)
+            return ra < rb ? -1 : 1;
+        // A whole number and a real: by value, exactly.
         return a.kind == S::Integer ? compareIntegerWithReal(a.integer, b.real) : -compareIntegerWithReal(b.integer, a.real);
+    }
+    switch (a.kind) {
+    case S::Null: return 0;
+    case S::Integer: return compareNumbers(a.integer, b.integer);
+    case S::Real: return compareNumbers(a.real, b.real);
     case S::Text:
-        return collation == Collation::NoCase ? compareNoCase(a.bytes, b.bytes) : compareBytes(a.bytes, b.bytes);
-    case S::Blob:
-        return compareBytes(a.bytes, b.bytes);
+        // A NOCASE text is kept folded: byte by byte unless a zero byte
+        // ends the comparison early.
+        return a.zeroByte || b.zeroByte ? compareFoldedUpToZero(bytes(a), bytes(b)) : compareBytes(bytes(a), bytes(b));
+    case S::Blob: return compareBytes(bytes(a), bytes(b));
     }
     return 0;
-}
-
-int StoredOrder::compareTerm(const Value &a, const Value &b, int term) const
-{
-    if (a.kind == b.kind) {
-        switch (a.kind) {
-        case S::Null: return 0;
-        case S::Integer: return compareNumbers(a.integer, b.integer);
-        case S::Real: return compareNumbers(a.real, b.real);
-        case S::Text:
-            // A NOCASE text is kept folded: byte by byte unless a zero byte
-            // ends the comparison early.
-            return a.zeroByte || b.zeroByte ? compareNoCase(bytes(a), bytes(b)) : compareBytes(bytes(a), bytes(b));
-        case S::Blob: return compareBytes(bytes(a), bytes(b));
-        }
-    }
-    return compare(cell(a), cell(b), m_terms[term].collation);
 }
 
 bool StoredOrder::before(int a, int b) const
@@ -182,7 +147,7 @@ bool StoredOrder::before(int a, int b) const
     const Value *va = m_values.data() + size_t(a) * size_t(terms);
     const Value *vb = m_values.data() + size_t(b) * size_t(terms);
     for (int t = 0; t < terms; ++t) {
-        if (const int c = compareTerm(va[t], vb[t], t))
+        if (const int c = compareTerm(va[t], vb[t]))
             return m_terms[t].descending ? c > 0 : c < 0;
     }
     return m_keys[size_t(a)] < m_keys[size_t(b)];

@@ -41,9 +41,6 @@ public:
     std::vector<int> sortedPositions() const;
 
 private:
-    // The engine's order of two stored values: < 0, 0 or > 0.
-    static int compare(const StoredRows::Cell &a, const StoredRows::Cell &b, Collation collation);
-
     // 16 bytes a value: a large result's order values cost little beside
     // its rows.
     struct Value {
@@ -57,9 +54,9 @@ private:
         bool zeroByte : 1;  // a text holding a zero byte (NOCASE ends there)
     };
     static_assert(sizeof(Value) == 16);
-    StoredRows::Cell cell(const Value &value) const;
     QByteArrayView bytes(const Value &value) const { return {m_bytes.constData() + value.offset, value.length}; }
-    int compareTerm(const Value &a, const Value &b, int term) const;
+    // The engine's order of two values of one term: < 0, 0 or > 0.
+    int compareTerm(const Value &a, const Value &b) const;
     bool before(int a, int b) const;
 
     QVector<Term> m_terms;
