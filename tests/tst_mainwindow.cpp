@@ -593,21 +593,23 @@ private slots:
     }
 
     // A server instead of a file: the location names it without the
-    // password, which goes to the password setting; the title shows the
-    // location; cancelling changes nothing.
+    // password, which is kept as that server's password (the master file's
+    // password stays); the title shows the location; cancelling changes
+    // nothing.
     void connectToAServer()
     {
         const QString first = env->useMasterFile(QStringLiteral("First.mdb"));
         auto w = openMain();
         user->serversToChoose << std::nullopt
                               << ServerChoice{QStringLiteral("db.office"), 5433, QStringLiteral("projects"),
-                                              QStringLiteral("ann"), QStringLiteral("hunter2")};
+                                              QStringLiteral("ann"), QStringLiteral("hunter2"), {}};
         child<QAction>(w.get(), "mnuFileSrv")->trigger();
         QCOMPARE(Settings::location(), first);
         child<QAction>(w.get(), "mnuFileSrv")->trigger();
-        const QString location = QStringLiteral("postgresql://ann@db.office:5433/projects?sslmode=prefer");
+        const QString location = QStringLiteral("postgresql://ann@db.office:5433/projects?sslmode=require");
         QCOMPARE(Settings::location(), location);
-        QCOMPARE(Settings::databasePassword(), QStringLiteral("hunter2"));
+        QCOMPARE(Settings::serverPassword(location), QStringLiteral("hunter2"));
+        QCOMPARE(Settings::databasePassword(), Settings::defaultDatabasePassword());
         QCOMPARE(w->windowTitle(), QStringLiteral("Tallyvane - ") + location);
         // The dialog starts from the server of the location.
         user->serversToChoose << std::nullopt;

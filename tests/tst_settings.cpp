@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "db/ServerLocation.h"
 #include "db/Settings.h"
 
 #include <QDir>
@@ -101,6 +102,127 @@ private slots:
         QVERIFY(othersBits(path) != QFile::Permissions());
         QCOMPARE(Settings::databasePassword(), QStringLiteral("handmade"));
         QCOMPARE(othersBits(path), QFile::Permissions());
+    }
+
+    // Each engine gets its own password: the master file its encryption
+    // password, a server the login password kept for it (or none, leaving
+    // ~/.pgpass to libpq).  Neither overwrites the other.
+    void filePasswordAndServerPasswordsAreKeptApart()
+    {
+        const QString file = QStringLiteral("/srv/office/Workbrim.mdb");
+        const QString office = QStringLiteral("postgresql://ann@db.office:5433/projects?sslmode=require");
+        const QString other = QStringLiteral("postgresql://ann@db.office:5433/archive?sslmode=require");
+        Settings::setDatabasePassword(QStringLiteral("file-secret"));
+        QCOMPARE(Settings::passwordFor(office), QString());
+        Settings::setServerPassword(office, QStringLiteral("server-secret"));
+        QCOMPARE(Settings::passwordFor(file), QStringLiteral("file-secret"));
+        QCOMPARE(Settings::databasePassword(), QStringLiteral("file-secret"));
+        QCOMPARE(Settings::passwordFor(office), QStringLiteral("server-secret"));
+        QCOMPARE(Settings::passwordFor(other), QString());
+        // The same server, database and user however the location spells it.
+        QCOMPARE(Settings::passwordFor(QStringLiteral("postgres://ann@DB.office:5433/projects?sslmode=verify-full")),
+                 QStringLiteral("server-secret"));
+        QCOMPARE(Settings::passwordFor(QStringLiteral("postgresql://ann@/projects?host=db.office&port=5433")),
+                 QStringLiteral("server-secret"));
+        QCOMPARE(Settings::passwordFor(QStringLiteral("postgresql://bob@db.office:5433/projects")), QString());
+        // A password equal to the built-in file password is a password like
+        // any other on a server.
+        Settings::setServerPassword(other, Settings::defaultDatabasePassword());
+        QCOMPARE(Settings::passwordFor(other), Settings::defaultDatabasePassword());
+        // Kept in the owner-only store; an empty one forgets it.
+        QCOMPARE(othersBits(Settings::startupStorePath()), QFile::Permissions());
+        Settings::setServerPassword(office, QString());
+        QCOMPARE(Settings::passwordFor(office), QString());
+        QCOMPARE(Settings::passwordFor(other), Settings::defaultDatabasePassword());
+        QCOMPARE(Settings::databasePassword(), QStringLiteral("file-secret"));
+    }
+
+    // A server password kept under a socket folder's location survives the
+    // settings store's own key rules (slashes, "@", ":").
+    void socketLocationsKeepTheirPasswords()
+    {
+        const QString a = QStringLiteral("postgresql://ann@/projects?host=%2Ftmp%2Fone%2F%2Fsock");
+        const QString b = QStringLiteral("postgresql://ann@/projects?host=%2Ftmp%2Fone%2Fsock");
+        Settings::setServerPassword(a, QStringLiteral("pa"));
+        Settings::setServerPassword(b, QStringLiteral("pb"));
+        QCOMPARE(Settings::passwordFor(a), QStringLiteral("pa"));
+        QCOMPARE(Settings::passwordFor(b), QStringLiteral("pb"));
+    }
+
+    void passwordIsTakenOutOfAStoredLocation_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("in the authority") << "postgresql://ann:hunter2@db.office:5433/projects?sslmode=require"
+                                          << "postgresql://ann@db.office:5433/projects?sslmode=require";
+        QTest::newRow("as a parameter") << "postgresql://ann@db.office/projects?password=hunter2&sslmode=require"
+                                        << "postgresql://ann@db.office/projects?sslmode=require";
+        QTest::newRow("encoded") << "postgresql://ann:hun%3Ater2@db.office/projects"
+                                 << "postgresql://ann@db.office/projects";
+        QTest::newRow("socket folder") << "postgresql://ann:hunter2@/projects?host=%2Ftmp%2Fs&port=5433"
+                                       << "postgresql://ann@/projects?host=%2Ftmp%2Fs&port=5433";
+    }
+    // Given to setLocation or written into the store by hand: the location
+    // is stored without it, and the password is that server's.
+    void passwordIsTakenOutOfAStoredLocation()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, stored);
+        const QString password = ServerLocation::passwordIn(given);
+        QVERIFY(password.startsWith(QLatin1String("hun")));
+        auto storedLocn = [] {
+            QSettings raw(Settings::startupStorePath(), QSettings::IniFormat);
+            return raw.value(QStringLiteral("Startup/Locn")).toString();
+        };
+
+        Settings::setLocation(given);
+        QCOMPARE(storedLocn(), stored);
+        QCOMPARE(Settings::location(), stored);
+        QCOMPARE(Settings::passwordFor(stored), password);
+
+        Settings::setServerPassword(stored, QString());
+        {
+            QSettings raw(Settings::startupStorePath(), QSettings::IniFormat);
+            raw.setValue(QStringLiteral("Startup/Locn"), given);
+        }
+        QCOMPARE(Settings::location(), stored);
+        QCOMPARE(storedLocn(), stored);
+        QCOMPARE(Settings::passwordFor(stored), password);
+        QCOMPARE(othersBits(Settings::startupStorePath()), QFile::Permissions());
+    }
+
+    // A location for this run only keeps its password for this run only.
+    void sessionLocationPasswordIsForThisRun()
+    {
+        const QString stored = QStringLiteral("/srv/office/Workbrim.mdb");
+        Settings::setLocation(stored);
+        Settings::setSessionLocation(QStringLiteral("postgresql://ann:hunter2@db.office/projects"));
+        const auto endSession = qScopeGuard([] { Settings::setSessionLocation(QString()); });
+        const QString clean = QStringLiteral("postgresql://ann@db.office/projects");
+        QCOMPARE(Settings::location(), clean);
+        QCOMPARE(Settings::passwordFor(clean), QStringLiteral("hunter2"));
+        QCOMPARE(Settings::serverPassword(clean), QString());
+        QFile store(Settings::startupStorePath());
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QVERIFY(!store.readAll().contains("hunter2"));
+    }
+
+    void serverIdentity_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("identity");
+        QTest::newRow("file") << "/srv/a.mdb" << "";
+        QTest::newRow("full") << "postgresql://ann@db.office:5433/projects?sslmode=require" << "ann@db.office:5433/projects";
+        QTest::newRow("default port") << "postgresql://ann@db.office/projects" << "ann@db.office:5432/projects";
+        QTest::newRow("host as parameter") << "postgresql://ann@/projects?host=%2Ftmp%2Fs" << "ann@/tmp/s:5432/projects";
+        QTest::newRow("password ignored") << "postgresql://ann:pw@db.office/projects" << "ann@db.office:5432/projects";
+        QTest::newRow("no user") << "postgresql://db.office/projects" << "@db.office:5432/projects";
+    }
+    void serverIdentity()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, identity);
+        QCOMPARE(ServerLocation::identity(location), identity);
     }
 
     void tipsSetting_data()

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "db/Database.h"
+
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +15,14 @@ namespace CommandLine {
 namespace {
 
 const char kHelp[] =
-    "Usage: tallyvane [--help | --version] [FILE.mdb]\n"
+    "Usage: tallyvane [--help | --version] [FILE.mdb | postgresql://USER@HOST/DATABASE]\n"
     "\n"
     "Tallyvane tracks the work done on projects against an estimate. It opens the\n"
     "master project file named by the location setting ([Startup] Locn in\n"
     "~/.config/Workbrim.conf); File > Open Master Project File changes it.\n"
-    "A FILE named on the command line is opened instead, for this run only.\n"
+    "A FILE (or server location) named on the command line is opened instead, for\n"
+    "this run only. Do not write a password into a location given here: other\n"
+    "users of the machine can read command lines. Leave it to ~/.pgpass.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
@@ -46,8 +50,11 @@ QString masterFile(const QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
-        if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')))
-            return QFileInfo(a).absoluteFilePath();
+        if (a.isEmpty() || a.startsWith(QLatin1Char('-')))
+            continue;
+        // A server location is taken as it is (Settings keeps any password
+        // in it apart); a file is made absolute.
+        return Database::isServerLocation(a) ? a : QFileInfo(a).absoluteFilePath();
     }
     return QString();
 }

@@ -12,8 +12,8 @@ namespace CommandLine {
 // The exit code when the arguments asked for one of them; nothing otherwise.
 std::optional<int> answerWithoutWindows(int argc, char **argv);
 
-// The master file named on the command line (the first argument that is not
-// an option, made absolute), or empty.  The toolkit has taken its own
+// The master project named on the command line (the first argument that is
+// not an option: a file, made absolute, or a server location), or empty.  The toolkit has taken its own
 // options out of arguments already.
 QString masterFile(const QStringList &arguments);
 

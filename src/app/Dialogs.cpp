@@ -1,13 +1,14 @@
 #include "app/Dialogs.h"
 
+#include "app/Messages.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QUrl>
-#include <QUrlQuery>
+#include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -59,12 +60,17 @@ public:
         dialog.setWindowTitle(QStringLiteral("Connect to a Server"));
         auto *form = new QFormLayout(&dialog);
         auto *host = new QLineEdit(initial.host, &dialog);
+        host->setObjectName(QStringLiteral("txtHost"));
         auto *port = new QSpinBox(&dialog);
+        port->setObjectName(QStringLiteral("txtPort"));
         port->setRange(1, 65535);
         port->setValue(initial.port);
         auto *database = new QLineEdit(initial.database, &dialog);
+        database->setObjectName(QStringLiteral("txtDatabase"));
         auto *user = new QLineEdit(initial.user, &dialog);
-        auto *password = new QLineEdit(&dialog);
+        user->setObjectName(QStringLiteral("txtUser"));
+        auto *password = new QLineEdit(initial.password, &dialog);
+        password->setObjectName(QStringLiteral("txtPassword"));
         password->setEchoMode(QLineEdit::Password);
         password->setPlaceholderText(QStringLiteral("unchanged, or from ~/.pgpass"));
         form->addRow(QStringLiteral("&Host:"), host);
@@ -74,12 +80,31 @@ public:
         form->addRow(QStringLiteral("Pass&word:"), password);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         form->addRow(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        const QHash<QString, QWidget *> fields{{QStringLiteral("host"), host},
+                                               {QStringLiteral("port"), port},
+                                               {QStringLiteral("database"), database},
+                                               {QStringLiteral("user"), user}};
+        ServerChoice choice = initial;
+        // OK closes the dialog only on a usable choice; otherwise the message
+        // names the field, which gets the focus, and everything typed stays.
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&]() {
+            choice.host = host->text().trimmed();
+            choice.port = port->value();
+            choice.database = database->text().trimmed();
+            choice.user = user->text().trimmed();
+            choice.password = password->text();
+            if (const std::optional<ServerChoice::Problem> problem = choice.problem()) {
+                Messages::show(&dialog, Message{problem->text, ServerChoice::problemTitle(), Message::Icon::Warning,
+                                                Message::Buttons::Ok});
+                fields.value(problem->field)->setFocus();
+                return;
+            }
+            dialog.accept();
+        });
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        if (dialog.exec() != QDialog::Accepted || host->text().trimmed().isEmpty() || database->text().trimmed().isEmpty())
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return ServerChoice{host->text().trimmed(), port->value(), database->text().trimmed(), user->text().trimmed(),
-                            password->text()};
+        return choice;
     }
 };
 
@@ -131,30 +156,3 @@ DialogPresenter *presenter()
 }
 
 } // namespace Dialogs
-
-QString ServerChoice::location(const QString &sslmode) const
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("postgresql"));
-    url.setHost(host);
-    url.setPort(port);
-    url.setUserName(user);
-    url.setPath(QLatin1Char('/') + database);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sslmode"), sslmode.isEmpty() ? QStringLiteral("prefer") : sslmode);
-    url.setQuery(query);
-    return url.toString(QUrl::FullyEncoded);
-}
-
-ServerChoice ServerChoice::fromLocation(const QString &location)
-{
-    ServerChoice choice;
-    const QUrl url(location.trimmed(), QUrl::TolerantMode);
-    if (!url.scheme().startsWith(QLatin1String("postgres"), Qt::CaseInsensitive))
-        return choice;
-    choice.host = url.host();
-    choice.port = url.port(5432);
-    choice.user = url.userName();
-    choice.database = url.path().mid(1);
-    return choice;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ServerChoice.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -32,22 +34,6 @@ struct SaveFileChoice
     bool cancelled() const { return path.isEmpty(); }
 };
 
-// A database on a server, as File > Open connects to it.  The password is
-// kept apart: it never becomes part of the location.
-struct ServerChoice
-{
-    QString host;
-    int port = 5432;
-    QString database;
-    QString user;
-    QString password;  // empty: keep the password setting (or use ~/.pgpass)
-
-    // The location "postgresql://user@host:port/database?sslmode=prefer"
-    // (its sslmode kept from the location it was read from), and back.
-    QString location(const QString &sslmode = QStringLiteral("prefer")) const;
-    static ServerChoice fromLocation(const QString &location);
-};
-
 class DialogPresenter
 {
 public:
@@ -60,7 +46,9 @@ public:
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer) = 0;
     // True when the user accepted a page set-up (paper size, orientation).
     virtual bool pageSetup(QWidget *parent, QPrinter *printer) = 0;
-    // The server the user chose, or nothing when cancelled.
+    // The server the user chose, or nothing when cancelled.  The dialog
+    // refuses a choice with a problem (ServerChoice::problem) and stays
+    // open with what was typed.
     virtual std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) = 0;
 };
 

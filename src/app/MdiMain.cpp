@@ -16,10 +16,9 @@
 #include "app/WindowMemory.h"
 #include "db/Availability.h"
 #include "db/Database.h"
+#include "db/ServerLocation.h"
 #include "db/Settings.h"
 
-#include <QUrl>
-#include <QUrlQuery>
 #include "ui_MdiMain.h"
 
 #include <QApplication>
@@ -27,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -57,6 +57,10 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ui->mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui->mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
+    m_connectionNote = new QLabel(this);
+    m_connectionNote->setObjectName(QStringLiteral("lblConnectionSecurity"));
+    m_connectionNote->hide();
+    statusBar()->addPermanentWidget(m_connectionNote);
     // F1 works in every window of the program, and gives help on the screen
     // it was pressed in; the menu item and the toolbar open the start page.
     ui->mnuHelpTop->setShortcutContext(Qt::ApplicationShortcut);
@@ -69,22 +73,56 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
 
 // File > Connect to a Server: the other way to open a master project, a
 // database on the office's server.  The location keeps no password; one
-// typed here becomes the database password setting.
+// typed here is kept as that server's password, apart from the master
+// file's.  A choice that names no usable server is refused, and the dialog
+// is shown again with what was typed.
 void MdiMain::addServerConnection()
 {
     auto *connect = new QAction(QStringLiteral("Connect to a &Server..."), this);
     connect->setObjectName(QStringLiteral("mnuFileSrv"));
     ui->mnuFile->insertAction(ui->mnuFileNew, connect);
     QObject::connect(connect, &QAction::triggered, this, [this]() {
-        const QString current = Settings::location();
-        const std::optional<ServerChoice> chosen = Dialogs::chooseServer(this, ServerChoice::fromLocation(current));
-        if (!chosen)
-            return;
-        const QString sslmode = QUrlQuery(QUrl(current)).queryItemValue(QStringLiteral("sslmode"));
-        if (!chosen->password.isEmpty())
-            Settings::setDatabasePassword(chosen->password);
-        useMasterFile(chosen->location(Database::isServerLocation(current) ? sslmode : QString()));
+        ServerChoice asked = ServerChoice::fromLocation(Settings::location());
+        for (;;) {
+            const std::optional<ServerChoice> chosen = Dialogs::chooseServer(this, asked);
+            if (!chosen)
+                return;
+            const std::optional<ServerChoice::Problem> problem = chosen->problem();
+            if (!problem) {
+                // The dialog asks for host, port, database and user; the
+                // location's other parameters (sslmode, sslrootcert) stay.
+                ServerChoice taken = *chosen;
+                taken.parameters = asked.parameters;
+                const QString location = taken.location();
+                if (!taken.password.isEmpty())
+                    Settings::setServerPassword(location, taken.password);
+                useMasterFile(location);
+                return;
+            }
+            Messages::show(this, Message{problem->text, ServerChoice::problemTitle(), Message::Icon::Warning,
+                                         Message::Buttons::Ok});
+            asked = *chosen;
+        }
     });
+}
+
+// A permanent note in the status bar while the location is a server reached
+// over the network without encryption being required: its traffic, login
+// included, may be read on the way.
+void MdiMain::showConnectionSecurity()
+{
+    const QString location = Settings::location();
+    const QStringList hosts = ServerLocation::hostsReachedWithoutEncryption(location);
+    m_connectionNote->setVisible(!hosts.isEmpty());
+    if (hosts.isEmpty()) {
+        m_connectionNote->clear();
+        return;
+    }
+    const QString mode = ServerLocation::sslMode(location);
+    m_connectionNote->setText(mode == QLatin1String("disable")
+                                  ? tr("Unencrypted connection to %1").arg(hosts.join(QStringLiteral(", ")))
+                                  : tr("Connection to %1 may be unencrypted (sslmode=%2)")
+                                        .arg(hosts.join(QStringLiteral(", ")), mode));
 }
 
 MdiMain::~MdiMain() = default;
@@ -135,6 +173,7 @@ void MdiMain::load()
 void MdiMain::showLocationInTitle()
 {
     setWindowTitle(titleForLocation(Settings::location()));
+    showConnectionSecurity();
 }
 
 // Menu items and buttons that open a screen ignore whatever goes wrong while
@@ -221,7 +260,10 @@ void MdiMain::useMasterFile(const QString &path)
 {
     Settings::setLocation(path);
     showLocationInTitle();
-    StatusNote::tell(tr("Master project file: %1").arg(QDir::toNativeSeparators(path)));
+    const QString shown = Settings::location();
+    StatusNote::tell(tr("Master project file: %1")
+                         .arg(Database::isServerLocation(shown) ? Database::displayLocation(shown)
+                                                                : QDir::toNativeSeparators(shown)));
     if (QWidget *choices = m_screens->find(QStringLiteral("firstRunChoices")))
         closeScreen(choices);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QMdiArea;
 class ScreenManager;
 
@@ -108,6 +109,7 @@ private:
     void addExtraActions();
     void addServerConnection();
     void showLocationInTitle();
+    void showConnectionSecurity();
     QWidget *openScreen(const QString &name);
 
     std::unique_ptr<Ui::MdiMain> ui;
@@ -117,4 +119,5 @@ private:
     QPointer<HelpWindow> m_help;
     bool m_helpByKey = false;  // Help Topics reached by its F1 key
     QList<QAction *> m_windowList;  // the Window menu's list of open screens
+    QLabel *m_connectionNote = nullptr;  // an unencrypted server connection, named
 };

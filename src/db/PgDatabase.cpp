@@ -577,9 +577,9 @@ std::shared_ptr<Database> PgDatabase::open(const QString &uri, const QString &pa
     if (url.path().size() < 2)
         return fail(DbError(DbError::FileNotFound, QStringLiteral("the server location names no database")));
 
-    // The URI first; what follows overrides it.  The password never comes
-    // from the URI the settings hold: it is the database password setting,
-    // or libpq reads ~/.pgpass when that setting is not made.
+    // The URI first; what follows overrides it.  The password is the one
+    // the caller chose for this server (Settings::passwordFor), sent as it
+    // is; without one libpq reads ~/.pgpass or the file PGPASSFILE names.
     QByteArrayList keys{"dbname", "connect_timeout", "client_encoding", "application_name", "options"};
     QByteArrayList values{uri.trimmed().toUtf8(), QByteArray::number(qMax(1, options.connectTimeoutSeconds)), "UTF8",
                           "tallyvane",
@@ -598,7 +598,7 @@ std::shared_ptr<Database> PgDatabase::open(const QString &uri, const QString &pa
         keys << "sslmode";
         values << "prefer";
     }
-    if (!password.isEmpty() && password != Settings::defaultDatabasePassword()) {
+    if (!password.isEmpty()) {
         keys << "password";
         values << password.toUtf8();
     }

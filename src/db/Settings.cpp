@@ -1,11 +1,16 @@
 #include "db/Settings.h"
 
+#include "db/Database.h"
 #include "db/Formatting.h"
+#include "db/ServerLocation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
+#include <QUrl>
+#include <optional>
 
 namespace Settings {
 
@@ -41,23 +46,52 @@ QString readString(const QString &app, const QString &key, const QString &fallba
     return store.value(key, fallback).toString();
 }
 
-void writeStartup(const QString &key, const QString &value)
+// A value written to the startup store, or removed from it (no value).
+void writeStartup(const QString &key, const std::optional<QString> &value)
 {
     const QString filePath = startupStorePath();
     makeOwnerOnly(filePath);
     {
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, kStartupApp);
-        store.setValue(key, value);
+        if (value)
+            store.setValue(key, *value);
+        else
+            store.remove(key);
     }
     makeOwnerOnly(filePath);
 }
 
-// The file named on the command line, for this run only.
+// The location named on the command line, for this run only.
 QString &sessionFile()
 {
     static QString file;
     return file;
 }
+
+// Server passwords given for this run only (in a location named on the
+// command line), by server identity.
+QMap<QString, QString> &sessionPasswords()
+{
+    static QMap<QString, QString> passwords;
+    return passwords;
+}
+
+// The settings key of a server's password.  The identity is percent-encoded
+// whole, so that its slashes (a socket folder) never become settings groups.
+QString serverPasswordKey(const QString &identity)
+{
+    return QStringLiteral("ServerPasswords/") + QString::fromLatin1(QUrl::toPercentEncoding(identity));
+}
+
+// A server location with any password taken out of it; the password, when
+// there was one, in *password.
+QString withoutPassword(const QString &location, QString *password)
+{
+    *password = ServerLocation::passwordIn(location);
+    return password->isEmpty() ? location : Database::displayLocation(location);
+}
+
+const QString kLocationKey = QStringLiteral("Startup/Locn");
 
 } // namespace
 
@@ -65,18 +99,32 @@ QString location()
 {
     if (!sessionFile().isEmpty())
         return sessionFile();
-    return readString(kStartupApp, QStringLiteral("Startup/Locn"), QString());
+    const QString stored = readString(kStartupApp, kLocationKey, QString());
+    QString password;
+    const QString clean = withoutPassword(stored, &password);
+    if (!password.isEmpty()) {
+        setServerPassword(clean, password);
+        writeStartup(kLocationKey, clean);
+    }
+    return clean;
 }
 
 void setLocation(const QString &path)
 {
     sessionFile().clear();
-    writeStartup(QStringLiteral("Startup/Locn"), path);
+    QString password;
+    const QString clean = withoutPassword(path, &password);
+    if (!password.isEmpty())
+        setServerPassword(clean, password);
+    writeStartup(kLocationKey, clean);
 }
 
 void setSessionLocation(const QString &path)
 {
-    sessionFile() = path;
+    QString password;
+    sessionFile() = withoutPassword(path, &password);
+    if (!password.isEmpty())
+        sessionPasswords().insert(ServerLocation::identity(path), password);
 }
 
 QString sessionLocation()
@@ -102,6 +150,39 @@ QString databasePassword()
 void setDatabasePassword(const QString &password)
 {
     writeStartup(QStringLiteral("Startup/DbPassword"), password);
+}
+
+QString serverPassword(const QString &location)
+{
+    const QString identity = ServerLocation::identity(location);
+    if (identity.isEmpty())
+        return QString();
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kStartupApp);
+    const QString key = serverPasswordKey(identity);
+    if (!store.contains(key))
+        return QString();
+    makeOwnerOnly(store.fileName());
+    return store.value(key).toString();
+}
+
+void setServerPassword(const QString &location, const QString &password)
+{
+    const QString identity = ServerLocation::identity(location);
+    if (identity.isEmpty())
+        return;
+    writeStartup(serverPasswordKey(identity), password.isEmpty() ? std::nullopt : std::optional<QString>(password));
+}
+
+QString passwordFor(const QString &location)
+{
+    if (!Database::isServerLocation(location))
+        return databasePassword();
+    if (const QString inLocation = ServerLocation::passwordIn(location); !inLocation.isEmpty())
+        return inLocation;
+    if (const auto given = sessionPasswords().constFind(ServerLocation::identity(location));
+        given != sessionPasswords().cend())
+        return *given;
+    return serverPassword(location);
 }
 
 QString showTipsAtStartupText()

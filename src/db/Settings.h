@@ -9,23 +9,43 @@
 // is read afresh on each call; nothing is cached.
 namespace Settings {
 
-// Full path of the master project file; empty when never set.  While a
-// session file is set (a file named on the command line) this is that file.
+// Full path of the master project file, or a server location; empty when
+// never set.  While a session location is set (one named on the command
+// line) this is that one.  A location never holds a password here: one
+// written into the stored location by hand is moved to that server's
+// password (below) the first time the location is read.
 QString location();
-// Stores the location (File > Open); it also ends any session file.
+// Stores the location (File > Open); it also ends any session location.  A
+// password written into a server location is kept as that server's password
+// and left out of the stored location.
 void setLocation(const QString &path);
 
-// A master file used for this run of the program only: location() answers
-// it, and the stored location stays as it was.  Empty ends it.
+// A master project used for this run of the program only: location()
+// answers it, and the stored location stays as it was.  A password written
+// into it is that server's password for this run only.  Empty ends it.
 void setSessionLocation(const QString &path);
 QString sessionLocation();
 
-// The database password of every master file.  Never shown or logged; the
-// file that holds it is kept readable by its owner only.
+// The encryption password of every master file.  Never shown or logged; the
+// file that holds it is kept readable by its owner only.  It is never sent
+// to a server.
 QString databasePassword();
 void setDatabasePassword(const QString &password);
 // The password master files carry when none was ever set.
 QString defaultDatabasePassword();
+
+// The login password of one server location (user, host, port and database;
+// its other parameters do not matter), kept in the same owner-only file as
+// the database password under [ServerPasswords].  Empty when none is kept:
+// libpq then looks in ~/.pgpass (or the file PGPASSFILE names).  Setting an
+// empty password forgets the kept one.
+QString serverPassword(const QString &location);
+void setServerPassword(const QString &location, const QString &password);
+
+// The password to open a location with: the database password for a file;
+// for a server, the password written in the location itself, else the one
+// given for this run, else the kept one, else empty.
+QString passwordFor(const QString &location);
 
 // Raw "Show Tips at Startup" value ("1" when absent).
 QString showTipsAtStartupText();

@@ -365,7 +365,7 @@ ReportDataSource *load(const QString &name)
         it = all.end();
     }
     if (it == all.end()) {
-        auto source = std::make_unique<ReportDataSource>(name, location, Settings::databasePassword());
+        auto source = std::make_unique<ReportDataSource>(name, location, Settings::passwordFor(location));
         ReportDataSource *raw = source.get();
         all.emplace(name, std::move(source));
         // The projects source opens its record set (all projects) as it is made.
