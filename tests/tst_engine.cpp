@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 // What both engines must do alike (run once on the file and once on the test
@@ -324,10 +325,7 @@ private slots:
         else
             location = env->makeServerDatabase(QStringLiteral("pw")).replace(QStringLiteral("//postgres@"), QStringLiteral("//tallyvane_pw@"));
         Settings::setLocation(location);
-        if (password.isEmpty())
-            Settings::setDatabasePassword(Settings::defaultDatabasePassword());
-        else
-            Settings::setDatabasePassword(password);
+        Settings::setServerPassword(location, password);
         QElapsedTimer waited;
         waited.start();
         const Availability::Result result = Availability::check({});
@@ -338,7 +336,56 @@ private slots:
         QVERIFY(!message.text.isEmpty());
         QVERIFY(!message.text.contains(QLatin1String("secret")) && !result.error.detail.contains(QLatin1String("secret")));
         QVERIFY(!message.text.contains(QLatin1String("wrong")) || password != QLatin1String("wrong"));
-        Settings::setDatabasePassword(Settings::defaultDatabasePassword());
+        Settings::setServerPassword(location, QString());
+    }
+
+    void serverLoginPassword_data()
+    {
+        QTest::addColumn<QString>("filePassword");  // the master file's password setting
+        QTest::addColumn<QString>("keptPassword");  // kept for the server location; empty: none
+        QTest::addColumn<QString>("pgpass");        // the password in PGPASSFILE; empty: no such file
+        QTest::addColumn<bool>("loggedIn");
+        const QString fileOnly = QStringLiteral("file-only");
+        const QString right = QStringLiteral("secret");
+        const QString builtIn = Settings::defaultDatabasePassword();
+        QTest::newRow("kept password, not the file's") << fileOnly << right << QString() << true;
+        QTest::newRow("none kept: PGPASSFILE") << fileOnly << QString() << right << true;
+        QTest::newRow("kept password before PGPASSFILE") << builtIn << right << QStringLiteral("wrong") << true;
+        QTest::newRow("the file password is never sent") << right << QString() << QString() << false;
+        QTest::newRow("a kept password equal to the built-in one is sent")
+            << builtIn << builtIn << right << false;
+    }
+    // Which password reaches the server: the one kept for its location,
+    // else libpq's own password file, never the master file's password.
+    void serverLoginPassword()
+    {
+        if (!TestEnvironment::onServer())
+            QSKIP("server locations are tested with TALLYVANE_TEST_ENGINE=server");
+        QFETCH(QString, filePassword);
+        QFETCH(QString, keptPassword);
+        QFETCH(QString, pgpass);
+        QFETCH(bool, loggedIn);
+        const QString passFile = env->scratchPath(QStringLiteral("pgpass"));
+        QFile::remove(passFile);
+        if (!pgpass.isEmpty()) {
+            QFile file(passFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));  // libpq's rule
+            file.write(QStringLiteral("*:*:*:tallyvane_pw:%1\n").arg(pgpass).toUtf8());
+        }
+        qputenv("PGPASSFILE", passFile.toLocal8Bit());
+        const QString location = env->makeServerDatabase(QStringLiteral("login"))
+                                     .replace(QStringLiteral("//postgres@"), QStringLiteral("//tallyvane_pw@"));
+        Settings::setLocation(location);
+        Settings::setDatabasePassword(filePassword);
+        Settings::setServerPassword(location, keptPassword);
+        const auto restore = qScopeGuard([&] {
+            Settings::setServerPassword(location, QString());
+            Settings::setDatabasePassword(Settings::defaultDatabasePassword());
+        });
+        const Availability::Result result = Availability::check({});
+        // The database is empty: logged in, it is refused as no master project.
+        QCOMPARE(int(result.error.kind), int(loggedIn ? DbError::NotMasterFile : DbError::WrongPassword));
     }
 
     void newMasterRefusesADatabaseHoldingTheTables()
