@@ -14,7 +14,7 @@ Result check(const QList<RecordSet *> &recordSets, const Database::Options &opti
 {
     Result result;
     const QString location = Settings::location();
-    result.db = SharedConnections::open(location, Settings::passwordFor(location), &result.error, options);
+    result.db = Database::open(location, Settings::passwordFor(location), &result.error, options);
     if (!result.db)
         return result;
     for (RecordSet *rs : recordSets) {
