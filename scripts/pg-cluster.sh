@@ -7,6 +7,11 @@
 #   pg-cluster.sh run COMMAND...    starts one, runs COMMAND with
 #                                   TALLYVANE_PG_SOCKET set, then stops and
 #                                   removes it whatever COMMAND's outcome
+#   pg-cluster.sh server stop|start|restart DIR
+#                                   stops (fast), starts or restarts (fast)
+#                                   the server of the cluster in DIR and
+#                                   keeps its files, as an administrator
+#                                   would (for the tests of lost connections)
 #
 # The server refuses to run as root: as root it runs as the postgres system
 # user (from the postgresql package), which owns the folder.  Connections
@@ -32,6 +37,21 @@ as_owner() {
     fi
 }
 
+server_options() {
+    echo "-c listen_addresses='' -c unix_socket_directories='$1' -c fsync=off -c max_connections=200"
+}
+
+server() {
+    local action=$1 dir=$2 bin
+    bin=$(bindir)
+    case "$action" in
+    stop) as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null ;;
+    start) as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$(server_options "$dir")" start >/dev/null ;;
+    restart) as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 -o "$(server_options "$dir")" restart >/dev/null ;;
+    *) echo "pg-cluster.sh: server stop|start|restart DIR" >&2; return 2 ;;
+    esac
+}
+
 start() {
     local info=$1 bin dir
     bin=$(bindir)
@@ -45,8 +65,7 @@ start() {
 local all tallyvane_pw scram-sha-256
 local all all trust
 HBA
-    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c max_connections=200" start >/dev/null \
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$(server_options "$dir")" start >/dev/null \
         || { cat "$dir/server.log" >&2; return 1; }
     "$bin/psql" -h "$dir" -U postgres -d postgres -qAt -v ON_ERROR_STOP=1 \
         -c "CREATE ROLE tallyvane_pw LOGIN PASSWORD 'secret'" >/dev/null
@@ -68,6 +87,7 @@ stop() {
 case "${1:-}" in
 start) start "$2" ;;
 stop) stop "$2" ;;
+server) server "$2" "$3" ;;
 run)
     shift
     info=$(mktemp /tmp/tallyvane-pg-info.XXXXXX)
@@ -77,7 +97,7 @@ run)
     TALLYVANE_PG_SOCKET=$(cat "$info") "$@"
     ;;
 *)
-    echo "usage: pg-cluster.sh start INFO_FILE | stop INFO_FILE | run COMMAND..." >&2
+    echo "usage: pg-cluster.sh start INFO_FILE | stop INFO_FILE | server stop|start|restart DIR | run COMMAND..." >&2
     exit 2
     ;;
 esac

@@ -45,6 +45,17 @@ void report(QWidget *screen, const DbError &error, const QString &title, const Q
     case DbError::ChangedByAnotherUser:
         Messages::inform(screen, changedByAnotherUserText(), title);
         return;
+    case DbError::FileNotFound:
+    case DbError::WrongPassword:
+    case DbError::NotMasterFile:
+    case DbError::DamagedFile:
+    case DbError::UnreadableData:
+    case DbError::OutcomeUnknown:
+        // The master project itself is missing, damaged or out of reach:
+        // the same words as when a screen cannot open it (a damaged file
+        // suggests a backup, a lost server connection names the server).
+        Messages::inform(screen, Availability::messageFor(error).text, title);
+        return;
     default:
         Messages::inform(screen, otherText.arg(error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail), title);
         return;

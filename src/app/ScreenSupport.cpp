@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -28,6 +29,7 @@ WaitCursor::~WaitCursor()
 
 std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets)
 {
+    installReadFailureReporting();
     Availability::Result result;
     {
         WaitCursor busy;
@@ -38,25 +40,54 @@ std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<Record
         Messages::inform(screen, m.text, m.title);
         return result.db;
     }
-    reportUnreadableData(screen, recordSets);
     return result.db;
 }
 
-void reportUnreadableData(QWidget *screen, const QList<RecordSet *> &recordSets)
+namespace {
+
+// The screen a record set belongs to: its nearest widget owner, or the
+// window the user is working in.
+QWidget *screenOf(RecordSet *recordSet)
 {
-    // Said once per screen, after the read that met the value has finished.
-    static const char *const reported = "tallyvaneUnreadableDataReported";
-    for (RecordSet *rs : recordSets) {
-        QObject::connect(rs, &RecordSet::errorOccurred, screen, [screen](const DbError &error) {
-            if (error.kind != DbError::UnreadableData || screen->property(reported).toBool())
-                return;
-            screen->setProperty(reported, true);
-            QTimer::singleShot(0, screen, [screen, error] {
-                const Availability::Message m = Availability::messageFor(error);
-                Messages::inform(screen, m.text, m.title);
-            });
-        });
+    for (QObject *o = recordSet ? recordSet->parent() : nullptr; o; o = o->parent()) {
+        if (o->isWidgetType())
+            return static_cast<QWidget *>(o);
     }
+    return QApplication::activeWindow();
+}
+
+void tellReadFailure(RecordSet *recordSet, const DbError &error)
+{
+    // A value another program wrote that cannot be read is said once per
+    // screen; any other failed read every time, but once for all the record
+    // sets that failed in the same action.
+    static const char *const reported = "tallyvaneUnreadableDataReported";
+    static bool pending = false;
+    QWidget *screen = screenOf(recordSet);
+    if (error.kind == DbError::UnreadableData && screen) {
+        if (screen->property(reported).toBool())
+            return;
+        screen->setProperty(reported, true);
+    }
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, qApp, [target = QPointer<QWidget>(screen), error] {
+        const Availability::Message m = Availability::messageFor(error);
+        Messages::inform(target, m.text, m.title);
+        pending = false;
+    });
+}
+
+} // namespace
+
+void installReadFailureReporting()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    RecordSet::setReadFailureHandler(&tellReadFailure);
 }
 
 void tellQueryFailure(QWidget *screen, const DbError &error)

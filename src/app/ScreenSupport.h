@@ -30,10 +30,15 @@ public:
 // On failure the screen's message is shown (the fixed missing-file message,
 // or a clear one for a wrong password, a file that is not a master file or a
 // locked file) and null is returned: the screen must then close.
-// Record sets that then meet a stored value they cannot read (the wrong kind
-// or out of range, written by another program) make the screen say so once.
 std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets);
-void reportUnreadableData(QWidget *screen, const QList<RecordSet *> &recordSets);
+
+// Makes every failed read of a record set tell the user, through the
+// screen's message for the failure (a damaged file suggests a backup, a lost
+// server connection names the server), so that no screen ever shows a
+// failed read as an empty list.  Record sets that meet a stored value they
+// cannot read (the wrong kind or out of range, written by another program)
+// make their screen say so once.  openScreenDatabase() installs it.
+void installReadFailureReporting();
 
 // The same messages for a query that fails after the screen has opened (the
 // file removed or locked meanwhile); the application carries on.

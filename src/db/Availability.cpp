@@ -2,6 +2,10 @@
 
 #include "db/RecordSet.h"
 #include "db/Settings.h"
+#include "db/SharedConnections.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace Availability {
 
@@ -14,7 +18,7 @@ Result check(const QList<RecordSet *> &recordSets, const Database::Options &opti
 {
     Result result;
     const QString location = Settings::location();
-    result.db = Database::open(location, Settings::passwordFor(location), &result.error, options);
+    result.db = SharedConnections::open(location, Settings::passwordFor(location), &result.error, options);
     if (!result.db)
         return result;
     for (RecordSet *rs : recordSets) {
@@ -41,8 +45,82 @@ QString missingFileTitle()
     return QStringLiteral(" Unable to find Database File");
 }
 
+namespace {
+
+// "host:port", or the local server for a socket folder.
+QString serverName(const QUrl &url)
+{
+    QString host = url.host();
+    if (host.isEmpty())
+        host = QUrlQuery(url).queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        return QStringLiteral("the local server");
+    return url.port() > 0 ? QStringLiteral("%1:%2").arg(host).arg(url.port()) : host;
+}
+
+// The server's own words, on one line.
+QString reason(const DbError &error)
+{
+    return error.detail.simplified();
+}
+
+// What a screen says when a database on a server fails it: the server and
+// the database by name, and the server's main message.
+Message serverMessageFor(const DbError &error, const QString &location)
+{
+    const QUrl url(Database::displayLocation(location), QUrl::TolerantMode);
+    const QString server = serverName(url);
+    const QString database = url.path().mid(1);
+    const QString openTitle = QStringLiteral(" Unable to open Database");
+    const QString because = reason(error).isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason(error));
+    switch (error.kind) {
+    case DbError::None:
+        return {};
+    case DbError::FileNotFound:
+        return {QStringLiteral("The database %1 on %2 cannot be reached%3. The server may be stopped or restarting, or "
+                               "your network connection may be broken: try again in a moment, or use File > Connect "
+                               "to a Server to choose another.")
+                    .arg(database, server, because),
+                QStringLiteral(" Unable to reach the Server")};
+    case DbError::WrongPassword:
+        return {QStringLiteral("%1 refused the user name or password for the database %2. Check the server login, "
+                               "or use File > Connect to a Server to give another.")
+                    .arg(server, database),
+                openTitle};
+    case DbError::NotMasterFile:
+    case DbError::DamagedFile:
+        return {QStringLiteral("The database %1 on %2 is not a Tallyvane master project, or it lacks some of its "
+                               "tables%3. Use File > Connect to a Server to choose another.")
+                    .arg(database, server, because),
+                openTitle};
+    case DbError::Locked:
+        return {QStringLiteral("The database %1 on %2 is locked by another user. Try again when they have finished "
+                               "with it.")
+                    .arg(database, server),
+                openTitle};
+    case DbError::UnreadableData:
+        return {QStringLiteral("The database %1 on %2 holds a value this program cannot read (%3). Another program "
+                               "may have written it: correct the value or restore a backup.")
+                    .arg(database, server, reason(error)),
+                QStringLiteral(" Unreadable Data")};
+    case DbError::OutcomeUnknown:
+        return {QStringLiteral("The connection to %1 was lost while your changes were being saved, so it is not "
+                               "known whether they were stored. The screen shows what the database %2 holds now: "
+                               "check it, and save again if your changes are missing.")
+                    .arg(server, database),
+                QStringLiteral(" Connection Lost")};
+    default:
+        return {QStringLiteral("The database %1 on %2 could not be read%3.").arg(database, server, because), openTitle};
+    }
+}
+
+} // namespace
+
 Message messageFor(const DbError &error)
 {
+    const QString location = Settings::location();
+    if (Database::isServerLocation(location))
+        return serverMessageFor(error, location);
     const QString openTitle = QStringLiteral(" Unable to open Database File");
     switch (error.kind) {
     case DbError::None:

@@ -18,6 +18,7 @@ struct DbError
         InvalidData,     // a typed value that cannot be converted to its column's type
         UnreadableData,  // a stored value of the wrong kind or out of range (written by another program)
         ChangedByAnotherUser,  // the row was changed by another user since it was read; nothing stored
+        OutcomeUnknown,  // the server connection was lost after a write was sent: whether it was stored is unknown
         Failed           // anything else the engine refused
     };
 

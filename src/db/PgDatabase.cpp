@@ -196,9 +196,12 @@ Translated translate(const QString &sql)
 
 // ---- Errors -----------------------------------------------------------------
 
+// The first line of a message, as one line: libpq adds hints on lines of
+// their own ("\n\tIs the server running...").
 QString trimmedMessage(const char *text)
 {
-    return QString::fromUtf8(text ? text : "").trimmed();
+    const QString message = QString::fromUtf8(text ? text : "").trimmed();
+    return message.section(QLatin1Char('\n'), 0, 0).simplified();
 }
 
 DbError classify(pg_conn *conn, const PGresult *result)
@@ -457,7 +460,22 @@ private:
             const ExecStatusType status = PQresultStatus(m_result);
             return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         };
+        const bool inTransaction = m_db.transactionOpen();
         bool ok = run();
+        if (!ok && m_db.connectionLost() && !inTransaction && (m_query || m_db.neverRan(m_result))) {
+            // The server ended the session before the command ran (a
+            // restart, an administrator): connect afresh and run it once
+            // more.  A write that may have run is never sent again.
+            DbError again;
+            if (!m_db.reconnect(&again) || !m_db.usePrepared(m_text.sql, m_text.parameters, &again)) {
+                if (error)
+                    *error = again;
+                PQclear(m_result);
+                m_result = nullptr;
+                return false;
+            }
+            ok = run();
+        }
         const char *state = ok ? nullptr : PQresultErrorField(m_result, PG_DIAG_SQLSTATE);
         if (state && QByteArray(state) == "0A000" && PQtransactionStatus(m_db.connection()) != PQTRANS_INERROR) {
             // A table's columns changed since the text was prepared (a
@@ -473,9 +491,11 @@ private:
             }
             ok = run();
         }
+        m_db.noteTransactionState();
         if (!ok) {
             if (error)
-                *error = classify(m_db.connection(), m_result);
+                *error = m_db.connectionLost() ? m_db.lostConnectionError(m_result, inTransaction, m_query)
+                                               : classify(m_db.connection(), m_result);
             PQclear(m_result);
             m_result = nullptr;
             return false;
@@ -540,9 +560,7 @@ public:
     }
     bool next(DbError *error) override
     {
-        Result r(m_db.simpleQuery(m_script));
-        if (!r.ok() && error)
-            *error = classify(m_db.connection(), r.r);
+        m_db.runScript(m_script, error);
         return false;
     }
     int columnCount() const override { return 0; }
@@ -629,6 +647,8 @@ std::shared_ptr<Database> PgDatabase::open(const QString &uri, const QString &pa
 
 std::unique_ptr<StatementEngine> PgDatabase::prepare(const QString &sql, DbError *error)
 {
+    if (!ensureConnection(error))
+        return nullptr;
     Translated translated = translate(sql);
     if (translated.script)
         return std::make_unique<PgScriptStatement>(*this, translated.sql);
@@ -658,7 +678,11 @@ bool PgDatabase::usePrepared(const QByteArray &sql, int parameters, DbError *err
 {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
-        const QByteArray name = prepareNamed(sql, parameters, error);
+        QByteArray name = prepareNamed(sql, parameters, error);
+        // Preparing changes nothing, so a connection found dead by it is
+        // made afresh and the text prepared there.
+        if (name.isEmpty() && connectionLost() && !m_transactionOpen && reconnect(error))
+            name = prepareNamed(sql, parameters, error);
         if (name.isEmpty())
             return false;
         dropUnusedPrepared();
@@ -729,11 +753,114 @@ void PgDatabase::releaseStatementName(const QByteArray &name)
 
 bool PgDatabase::execScript(const QString &sql, DbError *error)
 {
-    Result r(simpleQuery(translate(sql).sql));
-    const DbError e = r.ok() ? DbError() : classify(m_conn, r.r);
+    return runScript(translate(sql).sql, error);
+}
+
+bool PgDatabase::runScript(const QByteArray &script, DbError *error)
+{
+    if (!ensureConnection(error))
+        return false;
+    const bool inTransaction = m_transactionOpen;
+    auto result = std::make_unique<Result>(simpleQuery(script));
+    if (!result->ok() && connectionLost() && !inTransaction && (startsTransaction(script) || neverRan(result->r))) {
+        // Ended by the server before it ran: once more on a new connection.
+        if (!reconnect(error))
+            return false;
+        result = std::make_unique<Result>(simpleQuery(script));
+    }
+    noteTransactionState();
+    DbError e;
+    if (!result->ok())
+        e = connectionLost() ? lostConnectionError(result->r, inTransaction, false) : classify(m_conn, result->r);
     if (error)
         *error = e;
     return !e;
+}
+
+DbError PgDatabase::lostTransactionError()
+{
+    return DbError(DbError::FileNotFound,
+                   QStringLiteral("the connection to the server was lost, so nothing of this change was stored"));
+}
+
+bool PgDatabase::startsTransaction(const QByteArray &script)
+{
+    // Whether BEGIN ran on a session that is gone changes nothing.
+    return script.trimmed().left(5).toUpper() == "BEGIN";
+}
+
+bool PgDatabase::connectionLost() const
+{
+    return PQstatus(m_conn) != CONNECTION_OK;
+}
+
+bool PgDatabase::neverRan(const PGresult *result) const
+{
+    // 57P01-57P05: the server ended the session (administrator, shutdown,
+    // crash, dropped database, idle timeout); whatever the command had
+    // begun was rolled back with it.
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && QByteArray(state).startsWith("57P"))
+        return true;
+    const QByteArray message = result ? QByteArray(PQresultErrorMessage(result)) : QByteArray(PQerrorMessage(m_conn));
+    return message.contains("could not send data to server") || message.contains("no connection to the server");
+}
+
+void PgDatabase::noteTransactionState()
+{
+    // A dead connection keeps the state last known: a transaction it was in
+    // is lost, and that must be told, not forgotten.
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    m_transactionOpen = s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+DbError PgDatabase::lostConnectionError(const PGresult *result, bool wasInTransaction, bool isQuery) const
+{
+    DbError e = classify(m_conn, result);
+    e.kind = DbError::FileNotFound;
+    if (wasInTransaction)
+        e = lostTransactionError();
+    else if (!isQuery && !neverRan(result))
+        e.kind = DbError::OutcomeUnknown;
+    return e;
+}
+
+bool PgDatabase::ensureConnection(DbError *error)
+{
+    // A server that ended an idle session has closed its end (and may have
+    // said why): reading what has arrived, without waiting, finds that out
+    // before a command is sent into a dead connection.
+    if (PQstatus(m_conn) == CONNECTION_OK && !m_transactionOpen)
+        PQconsumeInput(m_conn);
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return true;
+    if (m_transactionOpen) {
+        // Its writes went with the connection; the unit must end (rollback)
+        // before anything else runs, or the rest would run outside it.
+        if (error)
+            *error = lostTransactionError();
+        return false;
+    }
+    return reconnect(error);
+}
+
+bool PgDatabase::reconnect(DbError *error)
+{
+    PQreset(m_conn);
+    // The new session has none of the old one's prepared statements.
+    m_prepared.clear();
+    m_unreleased.clear();
+    m_catalogLoaded = false;
+    m_transactionOpen = false;
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        if (error)
+            *error = classifyConnectFailure(m_conn);
+        return false;
+    }
+    PQsetNoticeProcessor(m_conn, &quietNotices, nullptr);
+    return true;
 }
 
 qint64 PgDatabase::lastInsertRowId() const
@@ -754,13 +881,29 @@ bool PgDatabase::commit(DbError *error)
 {
     // The server ends a failed transaction's COMMIT with a rollback and no
     // error: report it as the failure it is.
-    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+    if (connectionLost() || PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        const bool lost = connectionLost();
         rollback();
         if (error)
-            *error = DbError(DbError::Failed, QStringLiteral("the transaction failed and was rolled back"));
+            *error = lost ? lostTransactionError()
+                          : DbError(DbError::Failed, QStringLiteral("the transaction failed and was rolled back"));
         return false;
     }
-    const bool ok = execScript(QStringLiteral("COMMIT"), error);
+    Result r(simpleQuery("COMMIT"));
+    noteTransactionState();
+    bool ok = r.ok();
+    if (!ok) {
+        DbError e = classify(m_conn, r.r);
+        // The connection went with the COMMIT on its way: unless the server
+        // said it ended the session first (and rolled the unit back), the
+        // outcome is not known and the unit must not be sent again.
+        if (connectionLost())
+            e = neverRan(r.r) ? lostTransactionError() : DbError(DbError::OutcomeUnknown, e.detail);
+        if (error)
+            *error = e;
+    } else if (error) {
+        *error = DbError();
+    }
     for (const QByteArray &name : std::exchange(m_unreleased, {}))
         releaseStatementName(name);
     return ok;
@@ -768,8 +911,9 @@ bool PgDatabase::commit(DbError *error)
 
 void PgDatabase::rollback()
 {
-    if (inTransaction())
+    if (!connectionLost() && inTransaction())
         execScript(QStringLiteral("ROLLBACK"));
+    m_transactionOpen = false;
     for (const QByteArray &name : std::exchange(m_unreleased, {}))
         releaseStatementName(name);
 }

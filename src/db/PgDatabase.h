@@ -70,11 +70,44 @@ public:
     // A command through the simple protocol.
     pg_result *simpleQuery(const QByteArray &sql) const;
 
+    // ---- A connection the server ended --------------------------------------
+    // A server restarted, a session ended by an administrator or a network
+    // that dropped leave the connection dead; the next command outside a
+    // transaction connects afresh (the texts kept prepared are prepared
+    // again as they are used).  Inside a transaction nothing is connected
+    // afresh: the rest of the unit would run outside it, so the unit fails.
+    //
+    // Makes a dead connection usable again before a command; false and
+    // error set when the server cannot be reached or a transaction was lost.
+    bool ensureConnection(DbError *error);
+    // Whether the last command failed because the connection is gone.
+    bool connectionLost() const;
+    // Whether a command that failed with that result never ran: the server
+    // ended the session before or while running it (its transaction, if it
+    // ran at all, was rolled back), or the command could not be sent.
+    bool neverRan(const pg_result *result) const;
+    // Whether a script only begins a transaction (and may run again).
+    static bool startsTransaction(const QByteArray &script);
+    // A transaction that the connection took with it: nothing of it stored.
+    static DbError lostTransactionError();
+    // Runs commands through the simple protocol (a script, BEGIN).
+    bool runScript(const QByteArray &script, DbError *error);
+    // A transaction begun here and not yet ended, as last known.
+    bool transactionOpen() const { return m_transactionOpen; }
+    // Notes the transaction state the server reported after a command.
+    void noteTransactionState();
+    // The failure of a command that met a dead connection: a command that
+    // never ran, one whose outcome is unknown, or a lost transaction.
+    DbError lostConnectionError(const pg_result *result, bool wasInTransaction, bool isQuery) const;
+
 private:
     PgDatabase(pg_conn *conn, QString displayUri);
     bool loadCatalog(DbError *error);
 
+    bool reconnect(DbError *error);
+
     pg_conn *m_conn = nullptr;
+    bool m_transactionOpen = false;
     int m_changes = 0;
     qint64 m_statementCount = 0;
     QHash<unsigned, TableColumns> m_tables;

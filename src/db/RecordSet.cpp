@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -102,6 +104,25 @@ bool RecordSet::fail(const DbError &error)
     m_lastError = error;
     emit errorOccurred(error);
     return false;
+}
+
+namespace {
+RecordSet::ReadFailureHandler &readFailureHandler()
+{
+    static RecordSet::ReadFailureHandler handler;
+    return handler;
+}
+} // namespace
+
+void RecordSet::setReadFailureHandler(ReadFailureHandler handler)
+{
+    readFailureHandler() = std::move(handler);
+}
+
+void RecordSet::reportReadFailure()
+{
+    if (m_db && m_lastError && readFailureHandler())
+        readFailureHandler()(this, m_lastError);
 }
 
 bool RecordSet::clearError()
@@ -502,7 +523,7 @@ QString RecordSet::continuationSql(bool paged, QVariantList *params) const
         sql += QStringLiteral("(%1) AND ").arg(m_where);
     sql += after;
     sql += QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? kKeyColumn : m_orderBy + QStringLiteral(", ") + kKeyColumn);
-    *params = m_params + afterParams;
+    *params = m_readParams + afterParams;
     if (paged) {
         sql += QStringLiteral(" LIMIT ?");
         *params << m_pageSize;
@@ -542,7 +563,7 @@ bool RecordSet::readRest(QVector<Row> *rows)
         {
             DbError error;
             Statement st(*m_db, selectSql(m_hidden > 1, !order), &error);
-            if (!st.isValid() || !st.bind(m_params, &error))
+            if (!st.isValid() || !st.bind(m_readParams, &error))
                 return fail(error);
             m_complete = true;
             ok = readRows(st, -1, &read, &stepped, ReadRest, -1, order ? &*order : nullptr);
@@ -599,6 +620,15 @@ std::optional<QVector<StoredOrder::Term>> RecordSet::orderHere() const
     return terms;
 }
 
+// Everything a read of the source sets: the rows shown, what was learnt of
+// the source, and where the next read continues.
+auto RecordSet::readState()
+{
+    return std::tie(m_readParams, m_baseTable, m_keyed, m_selectList, m_where, m_orderBy, m_orderTerms, m_hidden,
+                    m_continuation, m_pageSize, m_engineSorts, m_lastQueriedKey, m_lastOrderValues, m_shownKeys, m_columns,
+                    m_originColumns, m_types, m_store, m_rows, m_complete, m_current);
+}
+
 bool RecordSet::refresh()
 {
     m_editMode = EditMode::None;
@@ -606,6 +636,9 @@ bool RecordSet::refresh()
     m_changedColumns.clear();
     m_dirtyBindings.clear();
     emit aboutToReset();
+    // What is shown now stays shown should the read fail: a failed read
+    // never empties a list or shows part of another.
+    auto shown = std::apply([](auto &...member) { return std::make_tuple(std::exchange(member, {})...); }, readState());
     m_rows.clear();
     m_current = -1;
     m_complete = true;
@@ -617,6 +650,7 @@ bool RecordSet::refresh()
     m_shownKeys.clear();
     m_store.clear();
     analyseSource();
+    m_readParams = m_params;
     QVector<Row> rows;
     const bool ok = readFirst(m_keyed ? m_firstReadSize : -1, &rows);
     if (ok) {
@@ -625,11 +659,14 @@ bool RecordSet::refresh()
         m_rows = std::move(rows);
         m_current = m_rows.isEmpty() ? -1 : 0;
     } else {
-        m_complete = true;
+        readState() = std::move(shown);
     }
     emit reset();
-    fillBoundControls();
+    if (ok)
+        fillBoundControls();
     emit currentChanged(m_current);
+    if (!ok)
+        reportReadFailure();
     return ok && clearError();
 }
 
@@ -641,10 +678,12 @@ bool RecordSet::fetchMore()
         m_complete = true;
         return fail(DbError(DbError::FileNotFound));
     }
+    clearError();
     QVector<Row> rows;
     const bool ok = m_continuation == Continuation::Pages ? readNextPage(&rows) : readRest(&rows);
     if (!ok) {
         m_complete = true;
+        reportReadFailure();
         return false;
     }
     if (rows.isEmpty())
@@ -1043,8 +1082,24 @@ bool RecordSet::writeEditedRow()
         DbError error;
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
                                 .arg(quoted(m_baseTable), sets.join(QStringLiteral(", ")), checks.join(QStringLiteral(" AND ")));
-        if (!m_db->exec(sql, newValues + QVariantList{read.key} + readValues, &error))
+        if (!m_db->exec(sql, newValues + QVariantList{read.key} + readValues, &error)) {
+            if (error.kind == DbError::OutcomeUnknown) {
+                // The server connection went while the write was on its way:
+                // it is never sent again blindly.  The row as stored now is
+                // read on the new connection, while what was typed stays in
+                // the bound controls for the user to check and save again.
+                Row row;
+                if (reloadRow(read.key, storedValues(read), &row)) {
+                    m_rows[at] = row;
+                    m_shownKeys.insert(row.key);
+                    emit rowChanged(at);
+                }
+                giveUpEdit(error);
+                fillBoundControls(true);
+                return false;
+            }
             return giveUpEdit(error);
+        }
     }
     const bool written = sets.isEmpty() || m_db->changes() > 0;
     // Another user may have deleted the row meanwhile: then nothing was
@@ -1168,8 +1223,18 @@ bool RecordSet::findFirst(const QString &column, const QVariant &wanted)
     };
     for (int r = 0;; ++r) {
         if (r >= m_rows.size()) {
-            if (m_complete || !fetchMore())
+            if (m_complete)
                 break;
+            if (!fetchMore()) {
+                // A read that failed is not "no such row": lastError() says why.
+                if (m_lastError) {
+                    const DbError error = m_lastError;
+                    moveTo(int(m_rows.size()));
+                    m_lastError = error;
+                    return false;
+                }
+                break;
+            }
         }
         if (r < m_rows.size() && matches(programValue(m_rows[r], c)))
             return moveTo(r);

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -59,7 +60,9 @@ public:
     void setColumnType(const QString &column, LogicalType type);
 
     // Runs the record source again; the first row becomes current (none when
-    // empty).  A pending add or edit is given up.
+    // empty).  A pending add or edit is given up.  When the read fails the
+    // rows read before stay, with their current row, as if the source had
+    // not been set (the next refresh() tries it again).
     bool refresh();
 
     // ---- rows --------------------------------------------------------------
@@ -151,6 +154,14 @@ public:
 
     DbError lastError() const { return m_lastError; }
 
+    // Every read that fails after the record set is connected (the read of
+    // refresh(), a later chunk a grid or a search asks for) goes to this
+    // handler as well as to lastError(), so that a failed read is never
+    // taken for an empty or short list.  The program installs one that tells
+    // the user; without one the failure is only in lastError().
+    using ReadFailureHandler = std::function<void(RecordSet *, const DbError &)>;
+    static void setReadFailureHandler(ReadFailureHandler handler);
+
 signals:
     void aboutToReset();
     void reset();
@@ -183,6 +194,8 @@ private:
     };
 
     bool fail(const DbError &error);
+    void reportReadFailure();
+    auto readState();
     bool clearError();
     void analyseSource();
     // ordered: with the source's ORDER BY (and the key after it).
@@ -220,6 +233,7 @@ private:
     std::shared_ptr<Database> m_db;
     QString m_source;
     QVariantList m_params;
+    QVariantList m_readParams;  // the parameters of the rows held (m_params once read)
     bool m_readOnly = false;
     QHash<QString, LogicalType> m_typeOverrides;
 

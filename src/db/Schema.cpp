@@ -15,6 +15,7 @@ QString DbError::kindName(Kind k)
     case InvalidData: return QStringLiteral("invalid data");
     case UnreadableData: return QStringLiteral("unreadable data");
     case ChangedByAnotherUser: return QStringLiteral("changed by another user");
+    case OutcomeUnknown: return QStringLiteral("outcome unknown");
     case Failed: return QStringLiteral("failed");
     }
     return QString();

@@ -51,7 +51,8 @@ bool selectRowOf(const QComboBox *box, RecordSet &source, const QString &column)
 {
     const QString text = box->currentText();
     if (text.isEmpty() || source.columnCount() == 0) {
-        source.moveTo(-1);
+        if (!source.lastError())  // a list that could not be read keeps saying why
+            source.moveTo(-1);
         return false;
     }
     const int index = box->currentIndex();
@@ -568,6 +569,8 @@ void FrmLEntry::addMaterial(bool fromMasterList)
         return;
     }
     if (!selectRowOf(box, *source, fromMasterList ? QStringLiteral("Material") : QStringLiteral("MaterialDesc"))) {
+        if (source->lastError())
+            return;  // a failed read, which has told the user: not a missing material
         Messages::inform(this, QStringLiteral("This material is no longer in the list."), QStringLiteral(" Material Not Found"));
         return;
     }

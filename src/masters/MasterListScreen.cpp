@@ -92,7 +92,10 @@ QWidget *MasterListScreen::fieldFor(const QString &column) const
 
 void MasterListScreen::addRow()
 {
-    m_list->refresh();
+    // A list that cannot be read has told the user why; the typed values
+    // stay for the next press.
+    if (!m_list->refresh())
+        return;
     if (!m_list->addRow(valuesToAdd())) {
         // Nothing of the row is stored; the typed values stay for correction.
         const DbError error = m_list->lastError();

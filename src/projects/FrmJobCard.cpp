@@ -501,8 +501,11 @@ void FrmJobCard::addMaterial()
     }
     // The chosen material's whole row, for its price, code and supplier.
     dtaMat->setRecordSource(kMaterials);
-    dtaMat->refresh();
+    if (!dtaMat->refresh())
+        return;  // the failed read has told the user
     if (!dtaMat->findFirst(QStringLiteral("Material"), m_ui->dbcMat->currentText())) {
+        if (dtaMat->lastError())
+            return;
         Messages::inform(this, QStringLiteral("This material is no longer in the materials list."),
                          QStringLiteral(" Material Not Found"));
         return;

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "db/SharedConnections.h"
 
 #include <QFileInfo>
 #include <map>
@@ -252,7 +253,7 @@ bool ReportDataSource::connect(DbError *error)
     }
     if (m_db)
         return true;
-    m_db = Database::open(m_location, m_password, error);
+    m_db = SharedConnections::open(m_location, m_password, error, Database::Options());
     return m_db != nullptr;
 }
 

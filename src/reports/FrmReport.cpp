@@ -240,10 +240,8 @@ void FrmReport::listProjects(bool completedOnly)
 {
     m_completedProjectsOnly = completedOnly;
     dtaJob->setRecordSource(completedOnly ? kCompletedProjects : kAllProjects);
-    if (!dtaJob->refresh()) {
-        tellQueryFailure(this, dtaJob->lastError());
-        return;
-    }
+    if (!dtaJob->refresh())
+        return;  // the failed read has told the user
     fillListFromColumn(m_ui->dbcJLJob, *dtaJob, QStringLiteral("Job_Desc"));
     dtaJob->moveFirst();
 }

@@ -176,12 +176,10 @@ bool FrmUTasks::showTasks()
     QVariantList parameters;
     const QString sql = Reports::incompleteTasksQuery(filterRequest(), &parameters);
     dtaJTask->setRecordSource(sql, parameters);
-    if (dtaJTask->refresh()) {
-        m_ui->dbgTasks->scrollToTop();
-        return true;
-    }
-    tellQueryFailure(this, dtaJTask->lastError());
-    return false;
+    if (!dtaJTask->refresh())
+        return false;  // the failed read has told the user
+    m_ui->dbgTasks->scrollToTop();
+    return true;
 }
 
 void FrmUTasks::cmdFiltClicked()

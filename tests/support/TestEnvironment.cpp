@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QUrl>
 #include <QtTest>
@@ -140,4 +141,25 @@ QString TestEnvironment::useMasterFile(const QString &name, bool demo) const
     const QString path = makeMasterFile(name, demo);
     Settings::setLocation(path);
     return path;
+}
+
+bool TestEnvironment::controlServer(ServerAction action)
+{
+    const QString script = qEnvironmentVariable("TALLYVANE_PG_CLUSTER_SCRIPT");
+    if (script.isEmpty() || serverSocket().isEmpty())
+        return false;
+    static const char *const names[] = {"stop", "start", "restart"};
+    QProcess process;
+    process.start(script, {QStringLiteral("server"), QString::fromLatin1(names[int(action)]), serverSocket()});
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+int TestEnvironment::programConnections(const QString &location)
+{
+    DbError error;
+    const QVariant n = clusterAdmin()->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                             "WHERE datname = ? AND application_name = 'tallyvane' "
+                                                             "AND pid <> pg_backend_pid()"),
+                                              {databaseOf(location)}, &error);
+    return error ? -1 : n.toInt();
 }

@@ -41,6 +41,14 @@ public:
     // Ends every connection to the master project's server database, as a
     // server restart does; false for a file.
     static bool endServerConnections(const QString &location);
+    // Stops (fast), starts or restarts (fast) the test cluster's server, as
+    // an administrator would; only for tests that run on a cluster of their
+    // own (pg-cluster.sh run), since every other connection to it ends.
+    enum class ServerAction { Stop, Start, Restart };
+    static bool controlServer(ServerAction action);
+    // The number of connections to the master project's database that the
+    // program holds (application name "tallyvane"), as the server sees them.
+    static int programConnections(const QString &location);
 
 private:
     QTemporaryDir m_settings;
