@@ -88,7 +88,8 @@ QString serverPasswordKey(const QString &identity)
 QString withoutPassword(const QString &location, QString *password)
 {
     *password = ServerLocation::passwordIn(location);
-    return password->isEmpty() ? location : Database::displayLocation(location);
+    // Even a location libpq cannot read loses any password it holds.
+    return Database::isServerLocation(location) ? Database::displayLocation(location) : location;
 }
 
 const QString kLocationKey = QStringLiteral("Startup/Locn");
