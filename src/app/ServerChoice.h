@@ -35,9 +35,9 @@ struct ServerChoice
     // The location naming the choice, every part percent-encoded:
     // "postgresql://user@host:port/database?sslmode=require" for a TCP
     // host, "postgresql://user@/database?host=%2Fsocket%2Ffolder&port=5432"
-    // for a socket folder.  A TCP host's connection must be encrypted
-    // (sslmode=require) unless the parameters ask for more, or for less than
-    // the old default "prefer"; a socket keeps the parameters it has.
+    // for a socket folder.  Over TCP the sslmode is require, unless the
+    // parameters give a mode other than the once-default prefer (verify-full,
+    // or a disable written by hand); a socket keeps the parameters it has.
     // Only for a choice without problem().
     QString location() const;
     // The choice a location names (no password); empty fields for a file.
