@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QGuiApplication>
 #include <memory>
@@ -36,13 +37,57 @@ QTextStream &err()
     return s;
 }
 
+// Every line the tool prints about a location passes through here: a server
+// location is shown without any password it carries, wherever in the text it
+// stands (a location given on the command line, or one quoted in a message).
+QString withoutPasswords(const QString &text)
+{
+    static const QRegularExpression location(QStringLiteral("postgres(?:ql)?://\\S+"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString shown;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch &m : location.globalMatch(text)) {
+        shown += QStringView(text).mid(done, m.capturedStart() - done);
+        shown += Database::displayLocation(m.captured());
+        done = m.capturedEnd();
+    }
+    shown += QStringView(text).mid(done);
+    return shown;
+}
+
+void say(const QString &line)
+{
+    out() << withoutPasswords(line) << "\n";
+    out().flush();
+}
+
+int fail(const QString &text)
+{
+    err() << "tallyvane-admin: " << withoutPasswords(text) << "\n";
+    err().flush();
+    return 1;
+}
+
+// Which password protects a file the tool wrote, never the password itself.
+void sayHowProtected(const QString &file)
+{
+    const QString setting = QStringLiteral("DbPassword in %1").arg(Settings::startupStorePath());
+    if (Settings::databasePassword() == Settings::defaultDatabasePassword())
+        say(QStringLiteral("%1 is readable by its owner only and encrypted with the built-in default password, as "
+                           "the database password setting (%2) is not set: anyone with Tallyvane can open it.")
+                .arg(QFileInfo(file).absoluteFilePath(), setting));
+    else
+        say(QStringLiteral("%1 is readable by its owner only and encrypted with the database password setting (%2).")
+                .arg(QFileInfo(file).absoluteFilePath(), setting));
+}
+
 int usage()
 {
     err() << "usage:\n"
              "  tallyvane-admin new-master [--demo | --bench] [--force] LOCATION\n"
              "  tallyvane-admin copy [--force] FROM TO\n"
-             "  tallyvane-admin backup FILE DIR\n"
-             "  tallyvane-admin export TABLE|QUERYNAME [--master FILE] [--bom] --csv OUT\n"
+             "  tallyvane-admin backup LOCATION DIR\n"
+             "  tallyvane-admin export TABLE|QUERYNAME [--master LOCATION] [--bom] --csv OUT\n"
              "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
              "                  [--status all|completed|incomplete|invoiced|unpaid]\n"
              "                  [--from DATE --to DATE] [--employee TEXT] [--client TEXT] --pdf FILE\n"
@@ -58,7 +103,12 @@ int usage()
              "\n"
              "copy copies the whole master project at FROM to TO, each a file or a\n"
              "server location, keeping every key and counter, and checks the row\n"
-             "counts and money sums of the copy before it is committed.\n"
+             "counts and money sums of the copy before it is committed.  A copy that\n"
+             "fails leaves TO as it was.\n"
+             "\n"
+             "Files written by copy and backup are readable by their owner only and\n"
+             "encrypted with the database password setting (DbPassword), or with the\n"
+             "built-in default password while that is not set; the output says which.\n"
              "\n"
              "report writes the report NAME as a PDF file, read from the master file of\n"
              "the location setting or --master.  The reports: dataRepEmp, dataRepClients,\n"
@@ -74,9 +124,10 @@ int usage()
              "\"%\" and \"_\" match as patterns) logged from the day before --from to --to\n"
              "(default: every date).  Dates are YYYY-MM-DD.\n"
              "\n"
-             "backup writes a consistent copy of the master file FILE into the folder DIR\n"
-             "(made when missing) under a dated name, and keeps only the newest backups of\n"
-             "FILE there (the \"Backups To Keep\" setting, 14 unless set).\n"
+             "backup writes a consistent copy of the master project LOCATION (a file or a\n"
+             "server location) into the folder DIR (made when missing) under a dated name\n"
+             "that names LOCATION, and keeps only the newest backups of LOCATION there\n"
+             "(the \"Backups To Keep\" setting, 14 unless set).\n"
              "\n"
              "export writes a table of the master file (Job, Job_Log, Client, ...) or a\n"
              "report query that needs no values (a command of the report data sources,\n"
@@ -107,27 +158,16 @@ int newMaster(const QStringList &args)
     if (file.isEmpty())
         return usage();
     QString error;
-    if (!MasterFileBuilder::create(file, Settings::databasePassword(), content, force, &error)) {
-        err() << "tallyvane-admin: " << error << "\n";
-        err().flush();
-        return 1;
-    }
+    if (!MasterFileBuilder::create(file, Settings::databasePassword(), content, force, &error))
+        return fail(error);
     const char *kind = content == MasterFileBuilder::Content::Demo ? "demo"
         : content == MasterFileBuilder::Content::Bench             ? "benchmark"
                                                                    : "empty";
     if (Database::isServerLocation(file))
-        out() << "Wrote " << kind << " master project to " << Database::displayLocation(file) << "\n";
+        say(QStringLiteral("Wrote %1 master project to %2").arg(QLatin1String(kind), file));
     else
-        out() << "Wrote " << kind << " master project file " << QFileInfo(file).absoluteFilePath() << "\n";
-    out().flush();
+        say(QStringLiteral("Wrote %1 master project file %2").arg(QLatin1String(kind), QFileInfo(file).absoluteFilePath()));
     return 0;
-}
-
-int fail(const QString &text)
-{
-    err() << "tallyvane-admin: " << text << "\n";
-    err().flush();
-    return 1;
 }
 
 int copyProject(const QStringList &args)
@@ -148,10 +188,18 @@ int copyProject(const QStringList &args)
         MasterProjectTransfer::copy(locations[0], locations[1], Settings::databasePassword(), force);
     if (!result.ok)
         return fail(result.detail);
-    out() << "Copied " << result.rows << " rows from " << Database::displayLocation(locations[0]) << " to "
-          << Database::displayLocation(locations[1]) << "; row counts and money sums verified\n";
-    out().flush();
+    say(QStringLiteral("Copied %1 rows from %2 to %3; row counts and money sums verified")
+            .arg(result.rows)
+            .arg(locations[0], locations[1]));
+    if (!Database::isServerLocation(locations[1]))
+        sayHowProtected(locations[1]);
     return 0;
+}
+
+// The master project a --master option names, for the report data sources.
+QString masterOverride(const QString &master)
+{
+    return Database::isServerLocation(master) ? master : QFileInfo(master).absoluteFilePath();
 }
 
 int report(const QStringList &args)
@@ -209,12 +257,11 @@ int report(const QStringList &args)
     if (request.from.isValid() != request.to.isValid())
         return fail(QStringLiteral("--from and --to go together."));
     if (!master.isEmpty())
-        ReportData::setMasterFileOverride(Database::isServerLocation(master) ? master : QFileInfo(master).absoluteFilePath());
+        ReportData::setMasterFileOverride(masterOverride(master));
     QString error;
     if (!Reports::printToPdf(request, pdf, &error))
         return fail(error);
-    out() << "Wrote " << request.report << " to " << QFileInfo(pdf).absoluteFilePath() << "\n";
-    out().flush();
+    say(QStringLiteral("Wrote %1 to %2").arg(request.report, QFileInfo(pdf).absoluteFilePath()));
     return 0;
 }
 
@@ -226,13 +273,12 @@ int backup(const QStringList &args)
         args[0], args[1], Settings::databasePassword(), QDateTime::currentDateTime(), Settings::backupsToKeep());
     if (!result.ok())
         return fail(MasterFileBackup::failureText(result.copy, args[1]));
-    out() << "Wrote " << QFileInfo(result.path).absoluteFilePath() << "\n";
+    say(QStringLiteral("Wrote %1").arg(QFileInfo(result.path).absoluteFilePath()));
+    sayHowProtected(result.path);
     for (const QString &old : result.removed)
-        out() << "Removed " << old << "\n";
-    out().flush();
+        say(QStringLiteral("Removed %1").arg(old));
     for (const QString &old : result.notRemoved)
-        err() << "tallyvane-admin: could not remove " << old << "\n";
-    err().flush();
+        fail(QStringLiteral("could not remove %1").arg(old));
     return 0;
 }
 
@@ -299,14 +345,13 @@ int exportCsv(const QStringList &args)
         if (!CsvExport::writeTable(*db, name, &file, options, &dbError))
             return fail(dbError.detail);
     } else {
-        ReportData::setMasterFileOverride(QFileInfo(master).absoluteFilePath());
+        ReportData::setMasterFileOverride(masterOverride(master));
         if (!writeQuery(name, &file, options, &error))
             return fail(error);
     }
     if (!file.commit())
         return fail(QStringLiteral("%1: %2").arg(csv, file.errorString()));
-    out() << "Wrote " << name << " to " << QFileInfo(csv).absoluteFilePath() << "\n";
-    out().flush();
+    say(QStringLiteral("Wrote %1 to %2").arg(name, QFileInfo(csv).absoluteFilePath()));
     return 0;
 }
 

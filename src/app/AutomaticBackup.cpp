@@ -1,6 +1,7 @@
 #include "app/AutomaticBackup.h"
 
 #include "db/DataLocation.h"
+#include "db/Database.h"
 #include "db/Settings.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ bool AutomaticBackup::start()
     if (m_thread)
         return false;
     const QString master = Settings::location();
-    if (master.isEmpty() || !QFileInfo(master).isFile())
+    if (!isBackedUp(master))
         return false;
     const QString folder = DataLocation::backupFolder();
     const QDateTime now = QDateTime::currentDateTime();
@@ -51,6 +52,7 @@ bool AutomaticBackup::start()
         return false;
     const QString password = Settings::databasePassword();
     const int keep = Settings::backupsToKeep();
+    m_master = master;
     m_thread = QThread::create([this, master, folder, password, now, keep]() {
         m_result = MasterFileBackup::backUp(master, folder, password, now, keep);
     });
@@ -59,10 +61,23 @@ bool AutomaticBackup::start()
     return true;
 }
 
-QString AutomaticBackup::statusText(const MasterFileBackup::Result &result)
+bool AutomaticBackup::isBackedUp(const QString &master)
 {
+    return Database::isServerLocation(master) || (!master.isEmpty() && QFileInfo(master).isFile());
+}
+
+QString AutomaticBackup::statusText(const MasterFileBackup::Result &result, const QString &master)
+{
+    const QString path = QDir::toNativeSeparators(result.path);
+    if (Database::isServerLocation(master)) {
+        const QString shown = Database::displayLocation(master);
+        if (result.ok())
+            return QStringLiteral("Master project at %1 backed up to %2").arg(shown, path);
+        return QStringLiteral("The daily backup of the master project at %1 failed: %2")
+            .arg(shown, MasterFileBackup::failureText(result.copy, DataLocation::backupFolder()));
+    }
     if (result.ok())
-        return QStringLiteral("Master file backed up to %1").arg(QDir::toNativeSeparators(result.path));
+        return QStringLiteral("Master file backed up to %1").arg(path);
     return QStringLiteral("The daily backup of the master file failed: %1")
         .arg(MasterFileBackup::failureText(result.copy, DataLocation::backupFolder()));
 }
@@ -72,5 +87,5 @@ void AutomaticBackup::report(const MasterFileBackup::Result &result)
     if (!m_window)
         return;
     // A success goes by after a while; a failure stays until the next message.
-    m_window->statusBar()->showMessage(statusText(result), result.ok() ? 10000 : 0);
+    m_window->statusBar()->showMessage(statusText(result, m_master), result.ok() ? 10000 : 0);
 }

@@ -8,10 +8,12 @@
 class QMainWindow;
 class QThread;
 
-// The daily backup of the master file in use: on the first start of the
-// program on a day (no backup of the file dated today in the backup folder),
-// a backup is written into DataLocation::backupFolder() and only the newest
-// Settings::backupsToKeep() are kept.  The copy runs on a thread of its own,
+// The daily backup of the master project in use: on the first start of the
+// program on a day (no backup of the master project dated today in the backup
+// folder), a backup is written into DataLocation::backupFolder() and only the
+// newest Settings::backupsToKeep() of that master project are kept.  A master
+// project on a server is backed up into an encrypted master file there, from
+// one snapshot of the server database.  The copy runs on a thread of its own,
 // so the windows stay responsive; the outcome is shown in the main window's
 // status bar, a failure too, without ever stopping the user's work.
 class AutomaticBackup : public QObject
@@ -26,12 +28,15 @@ public:
     ~AutomaticBackup() override;
 
     // Starts the backup now, when due; false when none was due (no master
-    // file set or found, or one taken today already).
+    // project set, no master file found, or one taken today already).
     bool start();
     bool isRunning() const;
 
-    // The status bar text for a backup's outcome.
-    static QString statusText(const MasterFileBackup::Result &result);
+    // Whether the daily backup covers master: a master file that is there,
+    // or a master project on a server.
+    static bool isBackedUp(const QString &master);
+    // The status bar text for the outcome of a backup of master.
+    static QString statusText(const MasterFileBackup::Result &result, const QString &master);
 
 signals:
     void finished(const MasterFileBackup::Result &result);
@@ -42,5 +47,6 @@ private:
 
     QPointer<QMainWindow> m_window;
     QThread *m_thread = nullptr;
+    QString m_master;
     MasterFileBackup::Result m_result;
 };

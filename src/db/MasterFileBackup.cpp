@@ -1,9 +1,14 @@
 #include "db/MasterFileBackup.h"
 
+#include "db/Database.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace MasterFileBackup {
 
@@ -11,15 +16,33 @@ namespace {
 
 constexpr auto kStampFormat = "yyyyMMdd-HHmmss";
 
-QString baseNameOf(const QString &master)
+// The part of a backup's name a person reads: the file's base name, or the
+// server database's name in the characters a file name may safely hold.
+QString nameOf(const QString &master)
 {
-    return QFileInfo(master).completeBaseName();
+    if (!Database::isServerLocation(master))
+        return QFileInfo(master).completeBaseName();
+    QString name = QUrl(master.trimmed(), QUrl::TolerantMode).path().mid(1);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("server") : name;
+}
+
+QString keyOf(const QString &master)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(canonicalLocation(master).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(8));
+}
+
+QString setPrefix(const QString &master)
+{
+    return QStringLiteral("%1-%2").arg(nameOf(master), keyOf(master));
 }
 
 QRegularExpression backupPattern(const QString &master)
 {
-    return QRegularExpression(QStringLiteral("^%1-(\\d{8})-(\\d{6})\\.mdb$")
-                                  .arg(QRegularExpression::escape(baseNameOf(master))));
+    return QRegularExpression(
+        QStringLiteral("^%1-(\\d{8})-(\\d{6})\\.mdb$").arg(QRegularExpression::escape(setPrefix(master))));
 }
 
 QString native(const QString &path)
@@ -29,9 +52,23 @@ QString native(const QString &path)
 
 } // namespace
 
+QString canonicalLocation(const QString &master)
+{
+    if (Database::isServerLocation(master)) {
+        QUrl url(Database::displayLocation(master), QUrl::TolerantMode);
+        QUrlQuery query(url);
+        query.removeAllQueryItems(QStringLiteral("sslmode"));
+        url.setQuery(query);
+        return url.toString();
+    }
+    const QFileInfo file(master);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+}
+
 QString fileNameFor(const QString &master, const QDateTime &when)
 {
-    return QStringLiteral("%1-%2.mdb").arg(baseNameOf(master), when.toString(QLatin1String(kStampFormat)));
+    return QStringLiteral("%1-%2.mdb").arg(setPrefix(master), when.toString(QLatin1String(kStampFormat)));
 }
 
 QStringList backupsOf(const QString &master, const QString &folder)

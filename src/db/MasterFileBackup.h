@@ -6,10 +6,20 @@
 #include <QString>
 #include <QStringList>
 
-// Dated backups of a master project file in a folder: each one a consistent
-// copy made by MasterFileCopy (the engine's backup API under a read
-// transaction, so it is sound while other workstations write), named
-// "<master's base name>-yyyyMMdd-HHmmss.mdb", and only the newest few kept.
+// Dated backups of a master project in a folder: each one a consistent copy
+// made by MasterFileCopy (the engine's backup API under a read transaction,
+// so it is sound while other workstations write; a master project on a server
+// is copied from one snapshot into an encrypted file), readable by its owner
+// only, and only the newest few kept.
+//
+// Each master project has a set of its own, named
+// "<name>-<key>-yyyyMMdd-HHmmss.mdb": the name is the file's base name (or
+// the server database's), the key eight hex digits of a digest of its
+// canonical location, so two files called Jobs.mdb in different folders are
+// backed up and rotated apart.  Backups named the older way,
+// "<name>-yyyyMMdd-HHmmss.mdb", cannot be told apart by master project: they
+// are left as they are (open one with File > Open to restore it), never
+// counted as today's backup and never removed by a rotation.
 namespace MasterFileBackup {
 
 struct Result
@@ -20,6 +30,12 @@ struct Result
     QStringList notRemoved;  // older backups the rotation could not delete
     bool ok() const { return copy.ok(); }
 };
+
+// The location a master project's backups are keyed by: a file's canonical
+// path (links resolved; the absolute path while the file is missing), or a
+// server location without its password and TLS mode, which name no other
+// database.
+QString canonicalLocation(const QString &master);
 
 // The name of the backup of master taken at when.
 QString fileNameFor(const QString &master, const QDateTime &when);

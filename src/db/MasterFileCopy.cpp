@@ -1,18 +1,16 @@
 #include "db/MasterFileCopy.h"
 
 #include "db/MasterProjectTransfer.h"
+#include "db/PartialFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace MasterFileCopy {
 
@@ -69,63 +67,6 @@ bool sameFile(const QString &a, const QString &b)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
-
-// The file the copy is written to before it takes the target's name: in the
-// target's folder (so the final rename stays on one file system), created
-// with the permissions any new file of the user gets.  Removed, with any
-// journal the engine left beside it, unless the copy was completed.
-class PartialFile
-{
-public:
-    explicit PartialFile(const QString &target) : m_target(target) {}
-    ~PartialFile()
-    {
-        if (m_path.isEmpty())
-            return;
-        QFile::remove(m_path + QStringLiteral("-journal"));
-        if (!m_kept)
-            QFile::remove(m_path);
-    }
-    PartialFile(const PartialFile &) = delete;
-    PartialFile &operator=(const PartialFile &) = delete;
-
-    // 0 or the errno of the failure.
-    int create()
-    {
-        const QFileInfo target(m_target);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = QStringLiteral(".%1.%2.partial")
-                                     .arg(target.fileName())
-                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            const QString path = target.absoluteDir().filePath(name);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                m_path = path;
-                return 0;
-            }
-            if (errno != EEXIST)
-                return errno;
-        }
-        return EEXIST;
-    }
-
-    QString path() const { return m_path; }
-
-    // Gives the finished copy the target's name, replacing a file there.
-    int moveToTarget()
-    {
-        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
-            return errno;
-        m_kept = true;
-        return 0;
-    }
-
-private:
-    QString m_target;
-    QString m_path;
-    bool m_kept = false;
-};
 
 // Ends the read transaction on the source however the copy ends.
 class ReadTransaction

@@ -9,7 +9,9 @@
 // transaction on the source, so it is consistent even while other
 // workstations write to the source; it is written under a temporary name in
 // the target's folder and only then renamed over the target, so a failed copy
-// never leaves a half-written file (and never damages an existing one).
+// never leaves a half-written file (and never damages an existing one).  The
+// copy is readable by its owner only (PartialFile); one meant for a workgroup
+// is opened up to the group by hand.
 namespace MasterFileCopy {
 
 enum class Outcome {

@@ -1,11 +1,14 @@
 #include "db/MasterProjectTransfer.h"
 
 #include "db/Database.h"
+#include "db/PartialFile.h"
 #include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace MasterProjectTransfer {
 
@@ -108,6 +111,86 @@ bool copyTable(Database &from, Database &to, const TableDef &t, qint64 *rows, Db
     return counter && to.setCounterHighWater(t, *counter, error);
 }
 
+// Fills the target from the source: the source read as one consistent
+// state (the file's lock, or the server's snapshot), the target written in
+// one transaction that is committed only when every table has the source's
+// rows and money to the ten-thousandth.  Both transactions belong to this
+// function, so they always end (a failed one rolled back) while their
+// connections are still open, whatever fails.
+bool fill(Database &from, Database &to, bool occupied, qint64 *rows, DbError *error)
+{
+    Transaction reading(from, error);
+    if (!reading.isActive())
+        return false;
+    if (from.engine() == Database::Engine::Server
+        && !from.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"), {}, error))
+        return false;
+
+    Transaction writing(to, error);
+    bool ok = writing.isActive();
+    for (const TableDef &t : Schema::tables()) {
+        if (ok && occupied)
+            ok = to.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, error);
+    }
+    for (const QString &statement : to.createStatements()) {
+        if (ok)
+            ok = to.exec(statement, {}, error);
+    }
+    for (const TableDef &t : Schema::tables()) {
+        if (ok)
+            ok = copyTable(from, to, t, rows, error);
+    }
+    for (const TableDef &t : Schema::tables()) {
+        if (!ok)
+            break;
+        const auto expected = totals(from, t, error);
+        const auto copied = expected ? totals(to, t, error) : std::nullopt;
+        ok = expected && copied;
+        if (ok && *expected != *copied) {
+            ok = false;
+            *error = DbError(DbError::Failed, QStringLiteral("the copy of %1 does not match the source").arg(t.name));
+        }
+    }
+    return ok && writing.commit(error);
+}
+
+// Copies into target (a server location, or the temporary file a file
+// target is written to); shownTarget names the target in messages.
+Result transfer(Database &from, const QString &target, const QString &shownTarget, const QString &password,
+                bool replace)
+{
+    DbError error;
+    const std::shared_ptr<Database> to = Database::createEmpty(target, password, &error);
+    if (!to)
+        return failed(QStringLiteral("%1: %2").arg(shownTarget, describe(error)));
+    const bool toServer = to->engine() == Database::Engine::Server;
+    const bool occupied = toServer && to->holdsAnyMasterTable(&error);
+    if (error)
+        return failed(QStringLiteral("%1: %2").arg(shownTarget, describe(error)));
+    if (occupied && !replace)
+        return failed(QStringLiteral("%1 already holds master project tables (use --force to replace them)")
+                          .arg(shownTarget));
+    Result result;
+    if (!fill(from, *to, occupied, &result.rows, &error))
+        return failed(QStringLiteral("%1 (nothing was written to %2)").arg(describe(error), shownTarget));
+    // A server plans its reads from statistics it gathers on its own some
+    // time after a bulk load; gather them now for the copied tables (and
+    // only those: the database may hold others), once the source is no
+    // longer held, so that the first screens opened on the copy read by the
+    // indexes. The copy is complete either way.
+    if (toServer) {
+        for (const TableDef &t : Schema::tables())
+            to->exec(QStringLiteral("ANALYZE \"%1\"").arg(t.name));
+    }
+    result.ok = true;
+    return result;
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
 } // namespace
 
 Result copy(const QString &fromLocation, const QString &toLocation, const QString &password, bool replace)
@@ -116,100 +199,24 @@ Result copy(const QString &fromLocation, const QString &toLocation, const QStrin
     const std::shared_ptr<Database> from = Database::open(fromLocation, password, &error);
     if (!from)
         return failed(QStringLiteral("%1: %2").arg(Database::displayLocation(fromLocation), describe(error)));
+    if (Database::isServerLocation(toLocation))
+        return transfer(*from, toLocation, Database::displayLocation(toLocation), password, replace);
 
-    const bool toServer = Database::isServerLocation(toLocation);
     const QFileInfo targetFile(toLocation);
-    const QString partial = targetFile.absoluteFilePath() + QStringLiteral(".partial");
-    if (!toServer) {
-        if (targetFile.exists() && (!replace || targetFile.isDir()))
-            return failed(QStringLiteral("%1 already exists (use --force to replace it)").arg(toLocation));
-        if (targetFile.absoluteFilePath() == QFileInfo(fromLocation).absoluteFilePath())
-            return failed(QStringLiteral("the target is the source"));
-        if (!targetFile.absoluteDir().exists())
-            return failed(QStringLiteral("the folder %1 does not exist").arg(targetFile.absolutePath()));
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
-    }
-
-    Result result;
-    std::shared_ptr<Database> copiedOnServer;
-    {
-        std::shared_ptr<Database> to = Database::createEmpty(toServer ? toLocation : partial, password, &error);
-        if (!to)
-            return failed(QStringLiteral("%1: %2").arg(Database::displayLocation(toLocation), describe(error)));
-        const bool occupied = toServer && to->holdsAnyMasterTable(&error);
-        if (error)
-            return failed(describe(error));
-        if (occupied && !replace)
-            return failed(QStringLiteral("%1 already holds master project tables (use --force to replace them)")
-                              .arg(Database::displayLocation(toLocation)));
-
-        // One consistent state of the source: the file's lock, or the
-        // server's snapshot, for the whole copy.
-        Transaction reading(*from, &error);
-        if (!reading.isActive())
-            return failed(describe(error));
-        if (from->engine() == Database::Engine::Server
-            && !from->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"), {}, &error))
-            return failed(describe(error));
-
-        Transaction writing(*to, &error);
-        bool ok = writing.isActive();
-        for (const TableDef &t : Schema::tables()) {
-            if (ok && occupied)
-                ok = to->exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, &error);
-        }
-        for (const QString &statement : to->createStatements()) {
-            if (ok)
-                ok = to->exec(statement, {}, &error);
-        }
-        for (const TableDef &t : Schema::tables()) {
-            if (ok)
-                ok = copyTable(*from, *to, t, &result.rows, &error);
-        }
-        // The copy is kept only when every table has the source's rows and
-        // money to the ten-thousandth.
-        for (const TableDef &t : Schema::tables()) {
-            if (!ok)
-                break;
-            const auto expected = totals(*from, t, &error);
-            const auto copied = expected ? totals(*to, t, &error) : std::nullopt;
-            ok = expected && copied;
-            if (ok && *expected != *copied) {
-                ok = false;
-                error = DbError(DbError::Failed, QStringLiteral("the copy of %1 does not match the source").arg(t.name));
-            }
-        }
-        if (!ok || !writing.commit(&error)) {
-            to.reset();
-            if (!toServer)
-                QFile::remove(partial);
-            return failed(describe(error));
-        }
-        if (toServer)
-            copiedOnServer = to;
-    }
-    // A server plans its reads from statistics it gathers on its own some
-    // time after a bulk load; gather them now for the copied tables (and
-    // only those: the database may hold others), once the source is no
-    // longer held, so that the first screens opened on the copy read by the
-    // indexes. The copy is complete either way.
-    if (copiedOnServer) {
-        for (const TableDef &t : Schema::tables())
-            copiedOnServer->exec(QStringLiteral("ANALYZE \"%1\"").arg(t.name));
-        copiedOnServer.reset();
-    }
-    if (!toServer) {
-        if (targetFile.exists() && !QFile::remove(targetFile.absoluteFilePath())) {
-            QFile::remove(partial);
-            return failed(QStringLiteral("%1 could not be replaced").arg(toLocation));
-        }
-        if (!QFile::rename(partial, targetFile.absoluteFilePath())) {
-            QFile::remove(partial);
-            return failed(QStringLiteral("%1 could not be written").arg(toLocation));
-        }
-    }
-    result.ok = true;
+    if (targetFile.exists() && (!replace || targetFile.isDir()))
+        return failed(QStringLiteral("%1 already exists (use --force to replace it)").arg(toLocation));
+    if (targetFile.absoluteFilePath() == QFileInfo(fromLocation).absoluteFilePath())
+        return failed(QStringLiteral("the target is the source"));
+    if (!targetFile.absoluteDir().exists())
+        return failed(QStringLiteral("the folder %1 does not exist").arg(targetFile.absolutePath()));
+    PartialFile partial(toLocation);
+    if (const int e = partial.create())
+        return failed(QStringLiteral("%1: %2").arg(targetFile.absolutePath(), systemError(e)));
+    Result result = transfer(*from, partial.path(), toLocation, password, replace);
+    if (!result.ok)
+        return result;
+    if (const int e = partial.moveToTarget())
+        return failed(QStringLiteral("%1 could not be written: %2").arg(toLocation, systemError(e)));
     return result;
 }
 

@@ -8,8 +8,9 @@
 // is read as one consistent state; the target is written in one transaction
 // and committed only after its row counts and money sums match the
 // source's.  A file target is written under a temporary name and renamed
-// when complete; an existing target (a file, or a database already holding
-// the tables) is replaced only when asked.
+// when complete, readable by its owner only; an existing target (a file, or
+// a database already holding the tables) is replaced only when asked.  A
+// copy that fails, however late, leaves the target as it was.
 namespace MasterProjectTransfer {
 
 struct Result {
