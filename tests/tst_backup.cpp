@@ -55,6 +55,8 @@ private slots:
     void automaticBackupOncePerDay();
     void automaticBackupFailureShownInStatusBar();
     void menuBackupWritesTheChosenFile();
+    void menuBackupRefusesTheEnginesWorkingFiles_data();
+    void menuBackupRefusesTheEnginesWorkingFiles();
     void adminToolBacksUp();
     void sameLocationSameSet_data();
     void sameLocationSameSet();
@@ -283,6 +285,53 @@ void TestBackup::menuBackupWritesTheChosenFile()
     messages.clear();
     BackupCommand::run(nullptr);
     QVERIFY(messages.shown.isEmpty());
+}
+
+void TestBackup::menuBackupRefusesTheEnginesWorkingFiles_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("throughLink");  // the master's folder reached through a link to it
+    QTest::newRow("rollback journal") << "-journal" << false;
+    QTest::newRow("write-ahead log") << "-wal" << false;
+    QTest::newRow("shared memory") << "-shm" << false;
+    QTest::newRow("rollback journal, folder through a link") << "-journal" << true;
+}
+
+// A backup under the name of a file the engine keeps beside the master
+// would be taken for the engine's own and deleted: the name is refused and
+// the dialog comes back with it, to be corrected.
+void TestBackup::menuBackupRefusesTheEnginesWorkingFiles()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, throughLink);
+    const QFileInfo master(m_master);
+    const QString sideFile = m_master + suffix;
+    QString chosen = sideFile;
+    if (throughLink) {
+        const QString link = m_env->scratchPath(QStringLiteral("link-to-master-folder"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(master.absolutePath(), link));
+        chosen = QDir(link).filePath(master.fileName() + suffix);
+    }
+    const QString corrected = m_env->scratchPath(QStringLiteral("corrected.mdb"));
+    QFile::remove(corrected);
+    ScriptedMessages messages;
+    messages.filesToSave << SaveFileChoice{chosen, 0} << SaveFileChoice{corrected, 0};
+    BackupCommand::run(nullptr);
+    const bool sideFileWritten = QFile::exists(sideFile);
+    QFile::remove(sideFile);  // never left for the next opening of the master
+
+    QVERIFY(!sideFileWritten);
+    QCOMPARE(messages.saveRequests.size(), 2);
+    QCOMPARE(messages.saveRequests.at(1).suggestedPath, chosen);
+    QCOMPARE(messages.shown.size(), 2);
+    QCOMPARE(messages.shown.first().title, QStringLiteral("Back Up Master File"));
+    QVERIFY2(messages.shown.first().text.contains(QDir::toNativeSeparators(chosen)),
+             qPrintable(messages.shown.first().text));
+    QVERIFY(messages.shown.first().text.contains(QStringLiteral("working file")));
+    QVERIFY(opensAndPassesIntegrityCheck(corrected));
+    QVERIFY(messages.last().text.startsWith(QStringLiteral("The master file was backed up to")));
+    QVERIFY(opensAndPassesIntegrityCheck(m_master));
 }
 
 void TestBackup::adminToolBacksUp()

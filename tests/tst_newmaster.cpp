@@ -1,3 +1,4 @@
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -292,6 +293,48 @@ private slots:
         save(screen.get(), QStringLiteral("Named"));
         QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
         QCOMPARE(filesIn(outFolder), QStringList{"Named.mdb"});
+    }
+
+    // A control character in the name is refused with the reason, and the
+    // name stays typed: the system would cut the name short at a NUL and
+    // write another file (the master's own journal, for one) than the one
+    // the message would name.
+    void nameWithAControlCharacterIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");  // %1 = the out folder, %2 = the master file
+        QTest::newRow("NUL inside") << QStringLiteral("%1/nu") + QChar(0) + QStringLiteral("l");
+        QTest::newRow("NUL after the master's journal name") << QStringLiteral("%2-journal") + QChar(0);
+        QTest::newRow("tab") << QStringLiteral("%1/a\tb");
+        QTest::newRow("line break") << QStringLiteral("%1/a\nb");
+        QTest::newRow("escape") << QStringLiteral("%1/a") + QChar(0x1b) + QStringLiteral("b");
+        QTest::newRow("C1 control") << QStringLiteral("%1/a") + QChar(0x85) + QStringLiteral("b");
+    }
+
+    void nameWithAControlCharacterIsRefused()
+    {
+        QFETCH(QString, typed);
+        typed.replace(QStringLiteral("%1"), outFolder).replace(QStringLiteral("%2"), source);
+        const QString masterFolder = QFileInfo(source).absolutePath();
+        const QStringList besideMaster = filesIn(masterFolder);
+        const QStringList before = contents(source);
+        auto screen = openScreen();
+        save(screen.get(), typed);
+
+        QCOMPARE(user->shown.size(), 1);
+        QVERIFY2(user->last().text.contains(QStringLiteral("control character")), qPrintable(user->last().text));
+        QCOMPARE(user->last().title, QStringLiteral(" New Master Project File"));
+        QVERIFY(screen->isVisible());
+        QCOMPARE(screen->ui()->txtNew->text(), typed);
+        QVERIFY(ScreenDriver::hasFocusInWindow(screen->ui()->txtNew));
+        QCOMPARE(screen->ui()->txtNew->selectedText(), typed);
+        QVERIFY(filesIn(outFolder).isEmpty());
+        QCOMPARE(filesIn(masterFolder), besideMaster);
+        QCOMPARE(contents(source), before);
+
+        // Corrected, the name is taken.
+        save(screen.get(), outFolder + QStringLiteral("/Corrected"));
+        QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
+        QCOMPARE(filesIn(outFolder), QStringList{"Corrected.mdb"});
     }
 
     // Copying the file onto itself would pull it from under its users.

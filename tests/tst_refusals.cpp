@@ -7,13 +7,17 @@
 #include "app/Refusals.h"
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "logging/FrmJLog.h"
 #include "logging/FrmLEntry.h"
 #include "masters/FrmEmp.h"
 #include "masters/FrmMat.h"
 #include "masters/FrmSTask.h"
 #include "projects/FrmJobCard.h"
+#include "projects/FrmJobList.h"
 #include "ui_FrmEmp.h"
+#include "ui_FrmJLog.h"
 #include "ui_FrmJobCard.h"
+#include "ui_FrmJobList.h"
 #include "ui_FrmLEntry.h"
 #include "ui_FrmMat.h"
 #include "ui_FrmSTask.h"
@@ -72,6 +76,15 @@ class TestRefusals : public QObject
         typeOver(ui->txtIncr, percent);
         QLineEdit *field = name == QLatin1String("Ann") ? ui->txtEmp : cost.isEmpty() ? ui->txtCRate : ui->txtIncr;
         return {screen, ui->cmdEAdd, field, field->text()};
+    }
+    static Attempt labourEdit(TestRefusals &t, const QString &percent)
+    {
+        auto *screen = t.open<FrmEmp>();
+        auto *ui = screen->ui();
+        [&] { QVERIFY(screen->list()->findFirst(QStringLiteral("Emp_Name"), QStringLiteral("Ann"))); }();
+        QTest::mouseClick(ui->cmdEdit, Qt::LeftButton);
+        typeOver(ui->txtIncr, percent);
+        return {screen, ui->cmdSave, ui->txtIncr, percent};
     }
     static Attempt materialsAdd(TestRefusals &t, const QString &percent)
     {
@@ -137,6 +150,21 @@ class TestRefusals : public QObject
         return screen;
     }
 
+    // An entry logged earlier, open for correction in task entry with the
+    // hours typed over.
+    static Attempt taskEntryEdit(TestRefusals &t, const QString &hours)
+    {
+        [&] {
+            QVERIFY(t.db->exec(QStringLiteral("INSERT INTO Job_Log (Task_ID, Job_ID, Job, Client, Employee, Task, S_Date, "
+                                              "Hours, Est_JobCost) VALUES (50, 1, 'Kitchen', 'Acme', 'Ann', 'Install', "
+                                              "'2026-03-02', 2, 800000)")));
+        }();
+        auto *screen = t.open<FrmLEntry>();
+        [&] { QVERIFY(screen->enterEditMode(50)); }();
+        typeOver(screen->ui()->txtPJHrs, hours);
+        return {screen, screen->ui()->cmdSave, screen->ui()->txtPJHrs, hours};
+    }
+
     static QMap<QString, Setup> cases()
     {
         return {
@@ -153,8 +181,20 @@ class TestRefusals : public QObject
                  a.underLock = true;
                  return a;
              }},
+            {QStringLiteral("labour: percentage beyond 16 bits"),
+             [](TestRefusals &t) { return labourAdd(t, QStringLiteral("Cara"), QStringLiteral("25"), QStringLiteral("99999999999999")); }},
+            {QStringLiteral("labour: percentage 1e20"),
+             [](TestRefusals &t) { return labourAdd(t, QStringLiteral("Cara"), QStringLiteral("25"), QStringLiteral("1e20")); }},
+            {QStringLiteral("labour: percentage beyond 16 bits in edit"),
+             [](TestRefusals &t) { return labourEdit(t, QStringLiteral("99999999999999")); }},
             {QStringLiteral("materials: letters as percentage"),
              [](TestRefusals &t) { return materialsAdd(t, QStringLiteral("abc")); }},
+            {QStringLiteral("materials: percentage beyond 16 bits"),
+             [](TestRefusals &t) { return materialsAdd(t, QStringLiteral("99999999999999")); }},
+            {QStringLiteral("materials: percentage 1e20"),
+             [](TestRefusals &t) { return materialsAdd(t, QStringLiteral("1e20")); }},
+            {QStringLiteral("materials: percentage 1e20 in edit"),
+             [](TestRefusals &t) { return materialsEdit(t, &Ui::FrmMat::txtMatPercent, QStringLiteral("1e20")); }},
             {QStringLiteral("materials: percentage cleared"),
              [](TestRefusals &t) { return materialsAdd(t, QString()); }},
             {QStringLiteral("materials: sale price cleared in edit"),
@@ -211,6 +251,13 @@ class TestRefusals : public QObject
                  FrmLEntry *screen = taskEntry(t, QStringLiteral("abc"));
                  return Attempt{screen, screen->ui()->cmdPJob, screen->ui()->txtPJHrs, QStringLiteral("abc")};
              }},
+            {QStringLiteral("task entry: hours whose cost leaves the money range"),
+             [](TestRefusals &t) {
+                 FrmLEntry *screen = taskEntry(t, QStringLiteral("10000000000"));
+                 return Attempt{screen, screen->ui()->cmdPJob, screen->ui()->txtPJHrs, QStringLiteral("10000000000")};
+             }},
+            {QStringLiteral("task entry: edit Save with hours whose cost leaves the money range"),
+             [](TestRefusals &t) { return taskEntryEdit(t, QStringLiteral("10000000000")); }},
             {QStringLiteral("task entry: letters as material count"),
              [](TestRefusals &t) {
                  FrmLEntry *screen = taskEntry(t, QStringLiteral("2"));
@@ -227,17 +274,91 @@ class TestRefusals : public QObject
         };
     }
 
+    // A screen brought to the moment before a Delete or Remove press, with
+    // the row to go chosen in its grid.
+    struct Removal {
+        QPointer<QWidget> screen;
+        QPushButton *button = nullptr;
+        QAbstractItemView *grid = nullptr;
+    };
+    using RemovalSetup = std::function<Removal(TestRefusals &)>;
+
+    static FrmJobCard *cardWithOneMaterial(TestRefusals &t)
+    {
+        Attempt a = cardMaterial(t, QStringLiteral("2"));
+        QTest::mouseClick(a.button, Qt::LeftButton);
+        return static_cast<FrmJobCard *>(a.screen.data());
+    }
+
+    static QMap<QString, RemovalSetup> removals()
+    {
+        return {
+            {QStringLiteral("project card: remove a task"),
+             [](TestRefusals &t) {
+                 FrmJobCard *card = cardWithOneTask(t);
+                 return Removal{card, card->ui()->cmdDelTask, card->ui()->dbgTasks};
+             }},
+            {QStringLiteral("project card: remove a task in edit mode"),
+             [](TestRefusals &t) {
+                 auto *card = t.open<FrmJobCard>();
+                 [&] { QVERIFY(card->setUpForEdit(1)); }();
+                 return Removal{card, card->ui()->cmdDelTask2, card->ui()->dbgTasks};
+             }},
+            {QStringLiteral("project card: remove a material"),
+             [](TestRefusals &t) {
+                 FrmJobCard *card = cardWithOneMaterial(t);
+                 return Removal{card, card->ui()->cmdDel, card->ui()->dbgMats};
+             }},
+            {QStringLiteral("task entry: Remove a material used"),
+             [](TestRefusals &t) {
+                 FrmLEntry *screen = taskEntry(t, QStringLiteral("2"));
+                 auto *ui = screen->ui();
+                 ui->txtMatNum->setText(QStringLiteral("1"));
+                 choose(ui->dbcJobMat, QStringLiteral("Pipe"));
+                 QTest::mouseClick(ui->cmdAddJobMat, Qt::LeftButton);
+                 return Removal{screen, ui->cmdRemove, ui->dbgMats};
+             }},
+            {QStringLiteral("labour: Delete"),
+             [](TestRefusals &t) {
+                 auto *screen = t.open<FrmEmp>();
+                 return Removal{screen, screen->ui()->cmdEDel, screen->ui()->dbgEmp};
+             }},
+            {QStringLiteral("materials: Delete"),
+             [](TestRefusals &t) {
+                 auto *screen = t.open<FrmMat>();
+                 return Removal{screen, screen->ui()->cmdDel, screen->ui()->dbgMat};
+             }},
+            {QStringLiteral("project list: Delete"),
+             [](TestRefusals &t) {
+                 auto *screen = t.open<FrmJobList>();
+                 screen->ui()->dbgJList->selectRow(0);
+                 return Removal{screen, screen->ui()->cmdJLDel, screen->ui()->dbgJList};
+             }},
+            {QStringLiteral("completed tasks log: Delete"),
+             [](TestRefusals &t) {
+                 [&] {
+                     QVERIFY(t.db->exec(QStringLiteral("INSERT INTO Job_Log (Task_ID, Job_ID, Job, Employee, Task, S_Date, Hours) "
+                                                       "VALUES (50, 1, 'Kitchen', 'Ann', 'Install', '2026-03-02', 2)")));
+                 }();
+                 auto *log = t.open<FrmJLog>();
+                 log->ui()->dbgJLog->selectRow(0);
+                 return Removal{log, log->ui()->cmdDel, log->ui()->dbgJLog};
+             }},
+        };
+    }
+
     // Everything the screens write, as one text, rows in key order.
     QString storedState()
     {
         QStringList parts;
-        for (const char *sql : {"SELECT Emp_Name, Emp_CRate FROM Employee ORDER BY rowid",
+        for (const char *sql : {"SELECT Emp_Name, Emp_CRate, Emp_Incr FROM Employee ORDER BY rowid",
                                 "SELECT Material, Unit_Purchase_Price, Unit_Sale_Price, Pcent, Location FROM Materials ORDER BY rowid",
                                 "SELECT count(*) FROM Standard_Task",
                                 "SELECT Job_ID, Job_Lead FROM Job ORDER BY rowid",
                                 "SELECT Job_ID, Task FROM Job_Task ORDER BY rowid",
                                 "SELECT Job_ID, MaterialDesc FROM Job_Materials ORDER BY rowid",
-                                "SELECT count(*) FROM Job_Log", "SELECT count(*) FROM Job_Log_Mat"})
+                                "SELECT Task_ID, Hours, Est_JobCost FROM Job_Log ORDER BY rowid",
+                                "SELECT count(*) FROM Job_Log_Mat"})
             parts << QueryText::rows(*db, QString::fromLatin1(sql));
         return parts.join(QLatin1Char(';'));
     }
@@ -293,7 +414,13 @@ private slots:
             {QStringLiteral("labour: letters as percentage"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("labour: cost rate cleared"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("labour: Add under a lock"), {QStringLiteral(" Unable to Add"), locked}},
+            {QStringLiteral("labour: percentage beyond 16 bits"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("labour: percentage 1e20"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("labour: percentage beyond 16 bits in edit"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("materials: letters as percentage"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("materials: percentage beyond 16 bits"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("materials: percentage 1e20"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("materials: percentage 1e20 in edit"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("materials: percentage cleared"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("materials: sale price cleared in edit"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("materials: purchase price cleared in edit"), {QStringLiteral(" Invalid Data"), invalid}},
@@ -307,6 +434,9 @@ private slots:
             {QStringLiteral("project card: Save under a lock"), {QStringLiteral(" Unable to Save"), locked}},
             {QStringLiteral("project card: edit Save under a lock"), {QStringLiteral(" Unable to Save"), locked}},
             {QStringLiteral("task entry: letters as hours"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("task entry: hours whose cost leaves the money range"), {QStringLiteral(" Invalid Data"), invalid}},
+            {QStringLiteral("task entry: edit Save with hours whose cost leaves the money range"),
+             {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("task entry: letters as material count"), {QStringLiteral(" Invalid Data"), invalid}},
             {QStringLiteral("task entry: Add under a lock"), {QStringLiteral(" Unable to Save"), locked}},
         };
@@ -346,6 +476,48 @@ private slots:
             QVERIFY(ScreenDriver::hasFocusInWindow(attempt.field));
             QCOMPARE(attempt.field->selectedText(), attempt.typed);
         }
+    }
+
+    // A delete that another user's lock holds up says so in the locked-file
+    // wording, as every refused write does, and the row stays, listed.
+    void deleteUnderALockKeepsTheRow_data()
+    {
+        QTest::addColumn<QString>("removal");
+        for (const QString &name : removals().keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void deleteUnderALockKeepsTheRow()
+    {
+        QFETCH(QString, removal);
+        const Removal r = removals().value(removal)(*this);
+        QVERIFY(r.screen);
+        QVERIFY(r.button->isVisible());
+        QVERIFY(r.button->isEnabled());
+        const int rowsShown = r.grid->model()->rowCount();
+        QVERIFY(rowsShown > 0);
+        user->clear();
+        const QString before = storedState();
+
+        QVERIFY(db->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::mouseClick(r.button, Qt::LeftButton);
+        QVERIFY(db->exec(QStringLiteral("ROLLBACK")));
+
+        QVERIFY(!user->shown.isEmpty());
+        QCOMPARE(user->last().title, QStringLiteral(" Unable to Delete"));
+        QCOMPARE(user->last().text, Refusals::lockedText());
+        QCOMPARE(user->last().icon, Message::Icon::Information);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(r.screen);
+        QVERIFY(r.screen->isVisible());
+        QCOMPARE(storedState(), before);
+        QCOMPARE(r.grid->model()->rowCount(), rowsShown);
+
+        // Once the lock is gone the same press deletes the row.
+        user->clear();
+        QVERIFY(r.button->isEnabled());
+        QTest::mouseClick(r.button, Qt::LeftButton);
+        QVERIFY(storedState() != before);
+        QCOMPARE(r.grid->model()->rowCount(), rowsShown - 1);
     }
 };
 

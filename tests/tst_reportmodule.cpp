@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "projects/FrmJobProg.h"
+#include "projects/ProvisionalKey.h"
 #include "reports/DataSources.h"
 #include "reports/FrmReport.h"
 #include "reports/ReportPreview.h"
@@ -515,16 +516,22 @@ private slots:
         QCOMPARE(shown.completedTotal, QStringLiteral("$407.50"));
     }
 
-    // A click in a list of the incomplete-task reports reads it again.
+    // A click in a list of the incomplete-task reports reads it again.  The
+    // open task of a card never saved (its provisional, negative key)
+    // belongs to no project and gives neither list a name.
     void listClicks()
     {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Employee, Task_Completed, Project) "
+                                        "VALUES (290, ?, 1, 'U290', 'Eve', 0, 'Unsaved card')"),
+                         {ProvisionalKey::make()}));
         choose(QStringLiteral("optTE"));
         QCOMPARE(listItems(ui()->dbcTE), QStringList());
         QTest::mouseClick(ui()->dbcTE->lineEdit(), Qt::LeftButton);
         QCOMPARE(listItems(ui()->dbcTE), QStringList({"Ann", "Bob"}));
         QCOMPARE(ui()->dbcTE->currentText(), QStringLiteral("<Select Labour>"));
 
-        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task, Task_Completed, Project, Employee) VALUES ('N', 0, 'Porch', 'Dee')")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Task, Task_Completed, Project, Employee) "
+                                        "VALUES (4, 'N', 0, 'Porch', 'Dee')")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log (Task, Client, S_Date) VALUES ('N', 'Omega', '2024-05-02')")));
         choose(QStringLiteral("optITP"));
         QTest::mouseClick(ui()->dbcTP->lineEdit(), Qt::LeftButton);

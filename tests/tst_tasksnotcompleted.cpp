@@ -10,6 +10,7 @@
 #include "db/RecordSet.h"
 #include "db/Settings.h"
 #include "logging/FrmJLog.h"
+#include "projects/ProvisionalKey.h"
 #include "reports/FrmUTasks.h"
 #include "reports/ReportPreview.h"
 #include "reports/Reports.h"
@@ -410,6 +411,8 @@ private slots:
 
     // A click reads the list again (the project list then holds only
     // projects with open tasks); the text stays and nothing is filtered.
+    // The open task of a card never saved (its provisional, negative key)
+    // belongs to no project and gives no list a name.
     void listClicks_data()
     {
         QTest::addColumn<QString>("box");
@@ -430,6 +433,10 @@ private slots:
         QFETCH(QStringList, byClick);
         auto *combo = screen->findChild<QComboBox *>(box);
         const QString text = combo->currentText();
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Task_Date, Employee, "
+                                        "Task_Completed, Project, Client) VALUES (90, ?, 1, 'T90', '2024-03-01', "
+                                        "'Unsaved hand', ?, 'Unsaved card', 'Unsaved client')"),
+                         {ProvisionalKey::make(), false}));
         QFocusEvent entering(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(combo, &entering);
         QCOMPARE(listItems(combo), byKeyboard);
@@ -438,8 +445,8 @@ private slots:
         QCOMPARE(combo->currentText(), text);
         QCOMPARE(shownTasks(), expectedTasks(kAllP, kAllE, kAllC));
         // Names estimated elsewhere meanwhile are offered at the next click.
-        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task, Task_Completed, Project, Employee, Client) "
-                                        "VALUES ('New', ?, 'New', 'New', 'New')"), {false}));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Job_ID, Task, Task_Completed, Project, Employee, Client) "
+                                        "VALUES (1, 'New', ?, 'New', 'New', 'New')"), {false}));
         QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
         QVERIFY(listItems(combo).contains(QStringLiteral("New")));
     }

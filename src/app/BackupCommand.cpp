@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/Refusals.h"
 #include "app/ScreenSupport.h"
 #include "db/DataLocation.h"
 #include "db/MasterFileBackup.h"
@@ -37,7 +38,17 @@ void run(QWidget *parent)
     request.suggestedPath =
         QDir(folder).filePath(MasterFileBackup::fileNameFor(master, QDateTime::currentDateTime()));
     request.filters = {QStringLiteral("Master project files (*.mdb)"), QStringLiteral("All files (*)")};
-    const SaveFileChoice choice = Dialogs::saveFile(parent, request);
+    SaveFileChoice choice = Dialogs::saveFile(parent, request);
+    // A name no backup may take is refused before anything is written, and
+    // the dialog comes back with that name to be corrected.
+    while (!choice.cancelled()) {
+        const QString refusal = Refusals::copyTargetRefusal(master, choice.path);
+        if (refusal.isEmpty())
+            break;
+        Messages::inform(parent, refusal + QStringLiteral(" Please choose another name for the backup."), kTitle);
+        request.suggestedPath = choice.path;
+        choice = Dialogs::saveFile(parent, request);
+    }
     if (choice.cancelled())
         return;
     MasterFileCopy::Result result;

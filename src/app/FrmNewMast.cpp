@@ -2,6 +2,7 @@
 
 #include "app/LocationCheck.h"
 #include "app/Messages.h"
+#include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Settings.h"
@@ -82,6 +83,14 @@ void FrmNewMast::cmdSaveClicked()
         return;
     }
     const QString target = targetFor(typed);
+    // A name the copy may not take (a control character, a working file of
+    // the engine's): the name stays typed, to be corrected.
+    if (const QString refusal = Refusals::copyTargetRefusal(Settings::location(), target); !refusal.isEmpty()) {
+        Messages::inform(this, refusal + QStringLiteral(" Please type another name for the new Master Project File."),
+                         kScreenTitle);
+        Refusals::focusField(m_ui->txtNew);
+        return;
+    }
     MasterFileCopy::Result result;
     {
         WaitCursor busy;

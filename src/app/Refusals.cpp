@@ -2,12 +2,17 @@
 
 #include "app/Messages.h"
 #include "db/Availability.h"
+#include "db/Database.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace Refusals {
 
@@ -60,6 +65,62 @@ void report(QWidget *screen, const DbError &error, const QString &title, const Q
         Messages::inform(screen, otherText.arg(error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail), title);
         return;
     }
+}
+
+void reportDelete(QWidget *screen, const DbError &error, const QString &what)
+{
+    report(screen, error, QStringLiteral(" Unable to Delete"),
+           QStringLiteral("The %1 could not be deleted (%2). Nothing was changed.").arg(what, QStringLiteral("%1")));
+}
+
+namespace {
+
+bool holdsControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The folder a path lies in, with links resolved where it exists.
+QString resolvedFolder(const QFileInfo &path)
+{
+    const QString canonical = QFileInfo(path.absolutePath()).canonicalFilePath();
+    return canonical.isEmpty() ? path.absolutePath() : canonical;
+}
+
+// Whether target is one of the files the engine keeps beside the master: the
+// master's name (as given, or with links resolved, as the engine names them)
+// followed by the engine's suffix, in the master's folder.
+bool isEngineSideFile(const QString &master, const QString &target)
+{
+    if (master.isEmpty() || Database::isServerLocation(master))
+        return false;
+    const QFileInfo targetInfo(target);
+    const QString targetFolder = resolvedFolder(targetInfo);
+    const QFileInfo given(master);
+    QList<QFileInfo> masters{given};
+    if (const QString canonical = given.canonicalFilePath(); !canonical.isEmpty())
+        masters << QFileInfo(canonical);
+    for (const QFileInfo &m : masters) {
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            if (targetInfo.fileName() == m.fileName() + QLatin1String(suffix) && targetFolder == resolvedFolder(m))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString copyTargetRefusal(const QString &master, const QString &target)
+{
+    if (holdsControlCharacter(target))
+        return QStringLiteral("The file name contains a control character (an invisible character such as NUL, a tab "
+                              "or a line break), which a file name may not hold.");
+    if (isEngineSideFile(master, target))
+        return QStringLiteral("%1 is the name of a working file that the database engine keeps beside the master "
+                              "file in use; the engine would delete a file of that name the next time the master "
+                              "file is opened.").arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()));
+    return QString();
 }
 
 void focusField(QWidget *field)

@@ -1,7 +1,7 @@
 #include "logging/FrmJLog.h"
 
 #include "app/ListEntryWatcher.h"
-#include "app/Messages.h"
+#include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/StatusNote.h"
 #include "app/ScreenSupport.h"
@@ -350,8 +350,7 @@ bool FrmJLog::deleteEntry(qint64 taskId)
             error = dtaJLog->lastError() ? dtaJLog->lastError() : dtaJLogMat->lastError();
     }
     if (!ok)
-        Messages::inform(this, QStringLiteral("The task could not be deleted (%1). Nothing was changed.").arg(error.detail),
-                         QStringLiteral(" Unable to Delete"));
+        Refusals::reportDelete(this, error, QStringLiteral("task"));
     return ok;
 }
 

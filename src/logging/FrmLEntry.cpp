@@ -627,9 +627,12 @@ void FrmLEntry::cmdRemoveClicked()
                        QStringLiteral("Delete Confirmation")))
         return;
     const bool deleted = dtaLogMat->deleteCurrent();
+    const DbError error = dtaLogMat->lastError();
     showMaterialsOfTheDay(true);
     if (deleted)
         StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("material"), tr("materials"))}));
+    else
+        Refusals::reportDelete(this, error, QStringLiteral("material"));  // the material stays listed
 }
 
 void FrmLEntry::removePendingMaterials()
@@ -676,8 +679,11 @@ bool FrmLEntry::addEntry(DbError *error)
     const Money rate = Formatting::toMoneyOrZero(m_ui->txtEmpRate->text());
     const auto cost = hours ? rate.times(*hours) : std::nullopt;
     if (hours && !cost) {
+        // The rate comes with the labourer; the hours are what was typed, so
+        // they are the field to correct.
         *error = DbError(DbError::InvalidData, QStringLiteral("Est_JobCost cannot hold %1 hours at %2")
                                                    .arg(hoursText, Formatting::currency(rate)));
+        error->column = QStringLiteral("Hours");
         return false;
     }
 

@@ -127,6 +127,12 @@ RecordSet::ColumnValues FrmEmp::valuesToAdd() const
             {QStringLiteral("Type"), m_ui->cmbType->currentText()}};
 }
 
+// A percentage the price rule cannot use is refused, not stored.
+QString FrmEmp::columnRefusedBeforeWriting() const
+{
+    return RateComputation::percentageOutOfRange(m_ui->txtIncr->text()) ? QStringLiteral("Emp_Incr") : QString();
+}
+
 QList<QPair<QWidget *, QString>> FrmEmp::editBindings() const
 {
     return {{m_ui->txtEmp, QStringLiteral("Emp_Name")},     {m_ui->txtCon, QStringLiteral("Contact")},

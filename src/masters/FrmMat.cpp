@@ -156,6 +156,12 @@ RecordSet::ColumnValues FrmMat::valuesToAdd() const
             {QStringLiteral("Unit_Purchase_Price"), purchase.isEmpty() ? QStringLiteral("0") : purchase}};
 }
 
+// A percentage the price rule cannot use is refused, not stored.
+QString FrmMat::columnRefusedBeforeWriting() const
+{
+    return RateComputation::percentageOutOfRange(m_ui->txtMatPercent->text()) ? QStringLiteral("Pcent") : QString();
+}
+
 QList<QPair<QWidget *, QString>> FrmMat::editBindings() const
 {
     return {{m_ui->txtMatCode, QStringLiteral("Code")},

@@ -36,6 +36,7 @@ private slots:
 protected:
     RecordSet::ColumnValues valuesToAdd() const override;
     QList<QPair<QWidget *, QString>> editBindings() const override;
+    QString columnRefusedBeforeWriting() const override;
     void clearEntryFields() override;
     QList<RecordSet *> otherRecordSets() const override { return {m_suppliers}; }
     void afterOpen() override;

@@ -90,15 +90,27 @@ QWidget *MasterListScreen::fieldFor(const QString &column) const
     return m_controls.firstField;
 }
 
+DbError MasterListScreen::refusalBeforeWriting() const
+{
+    const QString column = columnRefusedBeforeWriting();
+    if (column.isEmpty())
+        return DbError();
+    DbError error(DbError::InvalidData, QStringLiteral("%1 is out of range").arg(column));
+    error.column = column;
+    return error;
+}
+
 void MasterListScreen::addRow()
 {
     // A list that cannot be read has told the user why; the typed values
     // stay for the next press.
     if (!m_list->refresh())
         return;
-    if (!m_list->addRow(valuesToAdd())) {
+    DbError error = refusalBeforeWriting();
+    if (!error && !m_list->addRow(valuesToAdd()))
+        error = m_list->lastError();
+    if (error) {
         // Nothing of the row is stored; the typed values stay for correction.
-        const DbError error = m_list->lastError();
         if (!reportRefusedRow(error))
             Refusals::report(this, error, QStringLiteral(" Unable to Add"),
                              QStringLiteral("The database refused this entry (%1). Please correct it and try again."));
@@ -174,6 +186,10 @@ bool MasterListScreen::writeEditedValues()
 
 void MasterListScreen::saveEdit()
 {
+    if (const DbError refused = refusalBeforeWriting()) {
+        reportRefusedEdit(refused);
+        return;
+    }
     if (!writeEditedValues() || !m_list->update()) {
         // Stay in edit mode with the typed values, so nothing is lost.
         reportRefusedEdit(m_list->lastError());
@@ -217,8 +233,8 @@ void MasterListScreen::deleteRow()
     if (!Messages::ask(this, m_setup.deleteQuestion, QStringLiteral("Delete Confirmation")))
         return;
     if (!m_list->deleteCurrent()) {
-        Messages::inform(this, QStringLiteral("The item could not be deleted (%1).").arg(m_list->lastError().detail),
-                         QStringLiteral(" Unable to Delete"));
+        // The row stays listed and chosen.
+        Refusals::reportDelete(this, m_list->lastError(), QStringLiteral("item"));
         return;
     }
     m_list->refresh();

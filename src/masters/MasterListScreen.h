@@ -78,6 +78,10 @@ protected:
     // Writes the edit-mode fields into the row being edited before it is
     // saved; the default saves the bound fields as they stand.
     virtual bool writeEditedValues();
+    // The column of a typed value the screen refuses before writing (a
+    // number its column holds but the screen's rules cannot use); empty
+    // when every value may go to the database.
+    virtual QString columnRefusedBeforeWriting() const { return QString(); }
     // A screen's own message for a refused new row (a duplicate name):
     // true when it has shown one.  The screen stays open either way.
     virtual bool reportRefusedRow(const DbError &error);
@@ -104,6 +108,9 @@ protected:
     RecordSet *m_list = nullptr;
 
 private:
+    // The refusal of columnRefusedBeforeWriting(), as invalid data of that
+    // column; no error when there is none.
+    DbError refusalBeforeWriting() const;
     void setEditMode(bool editing);
     void startAfresh();
     void updateDeleteEnabled();

@@ -24,4 +24,13 @@ QString increasedPrice(const QString &costText, const QString &percentText)
     return Formatting::currency(Money::fromUnits(std::int64_t(cost.units() + increase)));
 }
 
+bool percentageOutOfRange(const QString &percentText)
+{
+    const auto percent = Formatting::parseNumber(percentText);
+    if (!percent)
+        return false;
+    const double rounded = Formatting::roundHalfEven(*percent);
+    return !(rounded >= -32768.0 && rounded <= 32767.0);
+}
+
 } // namespace RateComputation

@@ -11,4 +11,11 @@ namespace RateComputation {
 
 QString increasedPrice(const QString &costText, const QString &percentText);
 
+// Whether a typed percentage is a number the rule cannot use: one that does
+// not round to a 16-bit whole number (99999999999999, 1e20).  Such a number
+// is refused as invalid data before anything is stored, like any number out
+// of its range.  Text that is no number at all is left to the column's own
+// check.
+bool percentageOutOfRange(const QString &percentText);
+
 } // namespace RateComputation

@@ -435,10 +435,13 @@ void FrmJobCard::deleteTask()
     if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Task?"), QStringLiteral("Delete Confirmation")))
         return;
     const bool deleted = dtaJobTask->deleteCurrent();
+    const DbError error = dtaJobTask->lastError();
     dtaJobTask->refresh();
     rereadTaskSums();
     if (deleted)
         StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("task"), tr("tasks"))}));
+    else
+        Refusals::reportDelete(this, error, QStringLiteral("task"));  // the task stays on the card
 }
 
 void FrmJobCard::cmdTAddClicked() { addTask(); }
@@ -550,10 +553,13 @@ void FrmJobCard::deleteMaterial()
                        QStringLiteral("Delete Confirmation")))
         return;
     const bool deleted = dtaJobMat->deleteCurrent();
+    const DbError error = dtaJobMat->lastError();
     showMaterials();
     rereadMaterialSum();
     if (deleted)
         StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("material"), tr("materials"))}));
+    else
+        Refusals::reportDelete(this, error, QStringLiteral("material"));  // the material stays on the card
 }
 
 void FrmJobCard::cmdAddClicked() { addMaterial(); }

@@ -1,6 +1,7 @@
 #include "projects/FrmJobList.h"
 
 #include "app/Messages.h"
+#include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/StatusNote.h"
 #include "app/ScreenSupport.h"
@@ -189,15 +190,19 @@ bool FrmJobList::deleteProject(qint64 jobId)
     DbError error;
     Transaction tx(*m_db, &error);
     bool ok = tx.isActive();
-    ok = ok && dtaJobMat->execute(QStringLiteral("DELETE FROM Job_Materials WHERE Job_ID = ?"), {jobId});
-    ok = ok && dtaJTask->execute(QStringLiteral("DELETE FROM Job_Task WHERE Job_ID = ?"), {jobId});
-    ok = ok && dtaJob->execute(QStringLiteral("DELETE FROM Job WHERE Job_ID = ?"), {jobId});
+    // The statement that fails says why; nothing after it is tried.
+    const auto remove = [&](RecordSet *rows, const QString &sql) {
+        if (ok && !rows->execute(sql, {jobId})) {
+            ok = false;
+            error = rows->lastError();
+        }
+    };
+    remove(dtaJobMat, QStringLiteral("DELETE FROM Job_Materials WHERE Job_ID = ?"));
+    remove(dtaJTask, QStringLiteral("DELETE FROM Job_Task WHERE Job_ID = ?"));
+    remove(dtaJob, QStringLiteral("DELETE FROM Job WHERE Job_ID = ?"));
     ok = ok && tx.commit(&error);
-    if (!ok) {
-        const DbError why = error ? error : dtaJob->lastError();
-        Messages::inform(this, QStringLiteral("The project could not be deleted (%1). Nothing was changed.").arg(why.detail),
-                         QStringLiteral(" Unable to Delete"));
-    }
+    if (!ok)
+        Refusals::reportDelete(this, error, QStringLiteral("project"));
     return ok;
 }
 

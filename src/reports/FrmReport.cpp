@@ -22,10 +22,12 @@ namespace {
 // report).
 const QString kAllProjects = QStringLiteral("Job");
 const QString kCompletedProjects = QStringLiteral("SELECT * FROM Job WHERE Job_Complete = 1 ORDER BY Job_Desc ASC");
-const QString kOpenTaskProjects =
-    QStringLiteral("SELECT DISTINCT Project FROM Job_Task WHERE Task_Completed = 0 ORDER BY Project ASC");
-const QString kOpenTaskEmployees =
-    QStringLiteral("SELECT DISTINCT Employee FROM Job_Task WHERE Task_Completed = 0 ORDER BY Employee ASC");
+// Open tasks of saved projects only: a card never saved keeps its rows
+// under a provisional, negative Job_ID.
+const QString kOpenTaskProjects = QStringLiteral(
+    "SELECT DISTINCT Project FROM Job_Task WHERE Task_Completed = 0 AND Job_ID > 0 ORDER BY Project ASC");
+const QString kOpenTaskEmployees = QStringLiteral(
+    "SELECT DISTINCT Employee FROM Job_Task WHERE Task_Completed = 0 AND Job_ID > 0 ORDER BY Employee ASC");
 const QString kLabour = QStringLiteral("SELECT * FROM Employee ORDER BY Emp_Name");
 const QString kLoggedClients = QStringLiteral("SELECT DISTINCT Client FROM Job_Log ORDER BY Client ASC");
 

@@ -22,12 +22,15 @@ namespace {
 
 const QString kReport = QStringLiteral("dtaRepUTasks");
 // Every project with an estimated task until the list is first clicked;
-// from then on only those with tasks still open.
-const QString kEveryProject = QStringLiteral("SELECT DISTINCT Project FROM Job_Task ORDER BY Project ASC");
-const QString kOpenProjects =
-    QStringLiteral("SELECT DISTINCT Project FROM Job_Task WHERE Task_Completed = 0 ORDER BY Project ASC");
-const QString kEmployees = QStringLiteral("SELECT DISTINCT Employee FROM Job_Task ORDER BY Employee ASC");
-const QString kClients = QStringLiteral("SELECT DISTINCT Client FROM Job_Task ORDER BY Client ASC");
+// from then on only those with tasks still open.  The rows of a card never
+// saved (a provisional, negative Job_ID) are no project's tasks.
+const QString kEveryProject =
+    QStringLiteral("SELECT DISTINCT Project FROM Job_Task WHERE Job_ID > 0 ORDER BY Project ASC");
+const QString kOpenProjects = QStringLiteral(
+    "SELECT DISTINCT Project FROM Job_Task WHERE Task_Completed = 0 AND Job_ID > 0 ORDER BY Project ASC");
+const QString kEmployees =
+    QStringLiteral("SELECT DISTINCT Employee FROM Job_Task WHERE Job_ID > 0 ORDER BY Employee ASC");
+const QString kClients = QStringLiteral("SELECT DISTINCT Client FROM Job_Task WHERE Job_ID > 0 ORDER BY Client ASC");
 const QDate kWideStart(1960, 1, 1);
 const QDate kWideEnd(2099, 1, 1);
 
