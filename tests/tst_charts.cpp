@@ -10,11 +10,22 @@
 #include "reports/FrmPortfolio.h"
 #include "ui_FrmJobProg.h"
 
+#include "app/StatusNote.h"
+
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QDateTimeAxis>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -39,6 +50,47 @@ qreal number(const QLineEdit *field)
     return Formatting::parseNumber(field->text()).value_or(-1);
 }
 
+// The texts a shown chart draws (titles, axis labels, legend), as drawn:
+// a label cut short ends in "…".
+QStringList drawnTexts(QChart *chart)
+{
+    QStringList texts;
+    for (QGraphicsItem *item : chart->scene()->items()) {
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+
+ProgressFigures someFigures()
+{
+    return ProgressFigures::fromValues(10, QVariant::fromValue(Money::fromWhole(3000)), QVariant(),
+                                       QVariant::fromValue(Money::fromWhole(3000)), 3, QVariant(), QVariant());
+}
+
+// The colours of every bar set and line of a chart, in order.
+QList<QColor> seriesColours(QChart *chart)
+{
+    QList<QColor> colours;
+    for (QAbstractSeries *series : chart->series()) {
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
+            for (QBarSet *set : bars->barSets())
+                colours << set->color();
+        } else if (auto *line = qobject_cast<QLineSeries *>(series)) {
+            colours << line->pen().color();
+        }
+    }
+    return colours;
+}
+
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    return dark;
+}
+
 } // namespace
 
 class TestCharts : public QObject
@@ -52,6 +104,13 @@ private slots:
     void exportWritesEachKind_data();
     void exportWritesEachKind();
     void portfolioHighlightsOverruns();
+    void overTimeLabelsAreShortDates_data();
+    void overTimeLabelsAreShortDates();
+    void valueLabelsReadAsTheGrids();
+    void everySeriesIsInTheLegend();
+    void seriesColoursStayInEveryTheme();
+    void exportIsLargeAndNamesTheProject();
+    void exportSaysWhatWasWritten();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -176,6 +235,152 @@ void TestCharts::portfolioHighlightsOverruns()
     QCOMPARE(portfolio->quotedBars()->at(1), 450.50);
     QCOMPARE(portfolio->actualBars()->at(1), 372.85);
     QCOMPARE(portfolio->actualBars()->selectedBars(), QList<int>{0});
+}
+
+void TestCharts::overTimeLabelsAreShortDates_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::newRow("one day") << QDate(2026, 3, 2) << QDate(2026, 3, 2);
+    QTest::newRow("four days") << QDate(2026, 3, 2) << QDate(2026, 3, 5);
+    QTest::newRow("a year") << QDate(2026, 1, 5) << QDate(2027, 1, 4);
+}
+
+void TestCharts::overTimeLabelsAreShortDates()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    ProgressCharts charts;
+    // The width the panel has beside Project Progress.
+    charts.resize(420, 320);
+    charts.setCurrentIndex(2);
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
+    const Money day = Money::fromWhole(100);
+    charts.showFigures(someFigures(), {{first, day, Money()}, {last, day, Money()}});
+    QCoreApplication::processEvents();
+    auto *axis = qobject_cast<QDateTimeAxis *>(charts.historyChart()->axes(Qt::Horizontal).constFirst());
+    QVERIFY(axis);
+    QCOMPARE(axis->format(), Formatting::shortDateFormat());
+    QVERIFY2(axis->tickCount() >= 2 && axis->tickCount() <= 7, qPrintable(QString::number(axis->tickCount())));
+    // Every date label is drawn whole and reads as a short date.
+    int dates = 0;
+    for (const QString &text : drawnTexts(charts.historyChart())) {
+        QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text + " is cut short"));
+        if (Formatting::parseDate(text))
+            ++dates;
+    }
+    QVERIFY2(dates >= 2, qPrintable(drawnTexts(charts.historyChart()).join(" | ")));
+}
+
+void TestCharts::valueLabelsReadAsTheGrids()
+{
+    ProgressCharts charts;
+    charts.resize(420, 320);
+    charts.showFigures(someFigures(), {{QDate(2026, 3, 2), Money::fromWhole(3000), Money()}});
+    for (QChart *chart : {charts.costChart(), charts.historyChart()}) {
+        auto *axis = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Vertical).constFirst());
+        QVERIFY(axis);
+        const QStringList labels = axis->categoriesLabels();
+        QVERIFY(labels.size() >= 2);
+        // Money as the grids show it; the top of the axis covers the largest bar.
+        for (const QString &label : labels)
+            QCOMPARE(label, Formatting::currency(*Formatting::parseMoney(label)));
+        QVERIFY(labels.contains(Formatting::currency(Money::fromWhole(3000))));
+        QVERIFY(axis->max() >= 3000);
+    }
+    auto *hours = qobject_cast<QCategoryAxis *>(charts.hoursChart()->axes(Qt::Vertical).constFirst());
+    QVERIFY(hours);
+    QVERIFY(hours->categoriesLabels().contains(QStringLiteral("10")));
+}
+
+void TestCharts::everySeriesIsInTheLegend()
+{
+    ScriptedMessages messages;
+    std::unique_ptr<FrmPortfolio> portfolio(FrmPortfolio::create());
+    QVERIFY(portfolio);
+    QStringList entries;
+    QColor overColour;
+    for (QLegendMarker *marker : portfolio->view()->chart()->legend()->markers()) {
+        entries << marker->label();
+        if (marker->label() == portfolio->overBudgetEntry()->label())
+            overColour = marker->brush().color();
+    }
+    QCOMPARE(entries, (QStringList{"Quoted", "Actual", "Actual, over budget"}));
+    // The entry is the red the over-budget bars are drawn in, and draws no bar.
+    QCOMPARE(overColour, portfolio->actualBars()->selectedColor());
+    QCOMPARE(portfolio->overBudgetEntry()->count(), 0);
+}
+
+void TestCharts::seriesColoursStayInEveryTheme()
+{
+    ScriptedMessages messages;
+    std::unique_ptr<FrmPortfolio> portfolio(FrmPortfolio::create());
+    QVERIFY(portfolio);
+    ProgressCharts charts;
+    QList<QChart *> all = {portfolio->view()->chart()};
+    for (ChartView *view : charts.views())
+        all << view->chart();
+    QList<QList<QColor>> light;
+    for (QChart *chart : all)
+        light << seriesColours(chart);
+    portfolio->view()->setPalette(darkPalette());
+    for (ChartView *view : charts.views())
+        view->setPalette(darkPalette());
+    for (int i = 0; i < all.size(); ++i) {
+        QCOMPARE(all[i]->theme(), QChart::ChartThemeDark);
+        QCOMPARE(seriesColours(all[i]), light[i]);
+    }
+    // Quoted and actual are told apart.
+    QVERIFY(light[1].at(0) != light[1].at(1));
+    QCOMPARE(portfolio->actualBars()->selectedColor(), ChartView::overrunColour());
+}
+
+void TestCharts::exportIsLargeAndNamesTheProject()
+{
+    ScriptedMessages messages;
+    std::unique_ptr<FrmJobProg> screen(FrmJobProg::create());
+    QVERIFY(screen);
+    QVERIFY(screen->setUpForProject(1));
+    ChartView *view = screen->charts()->views().at(1);
+    view->resize(300, 200);
+    QVERIFY(view->exportTitle().contains(QStringLiteral("Kitchen")));
+    const QString path = m_env->scratchPath(QStringLiteral("kitchen-cost.png"));
+    QString error;
+    QVERIFY2(view->save(path, ChartView::Format::Png, &error), qPrintable(error));
+    const QImage image(path);
+    QCOMPARE(image.size(), ChartView::exportSize());
+    QVERIFY(image.width() >= 1200 && image.height() >= 800);
+    // The view on screen is as it was, with its own title.
+    QCOMPARE(view->size(), QSize(300, 200));
+    QCOMPARE(view->chart()->title(), QStringLiteral("Cost"));
+
+    // An SVG names the project in its title too.
+    const QString svgPath = m_env->scratchPath(QStringLiteral("kitchen-cost.svg"));
+    QVERIFY2(view->save(svgPath, ChartView::Format::Svg, &error), qPrintable(error));
+    QFile svg(svgPath);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray drawing = svg.readAll();
+    QVERIFY(drawing.contains("Kitchen"));
+    QVERIFY(drawing.contains("width=\"1600") || drawing.contains("width=\"1600px") || drawing.contains("viewBox=\"0 0 1600 1000"));
+}
+
+void TestCharts::exportSaysWhatWasWritten()
+{
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("mdiMain"));
+    window.statusBar();
+    window.show();
+    ScriptedMessages messages;
+    ProgressCharts charts;
+    charts.showFigures(someFigures(), {}, QStringLiteral("Attic"));
+    const QString base = m_env->scratchPath(QStringLiteral("attic-hours"));
+    messages.filesToSave << SaveFileChoice{base, 0};
+    charts.views().at(0)->exportWithDialog();
+    const QString note = StatusNote::current();
+    QVERIFY2(note.contains(QDir::toNativeSeparators(base + QStringLiteral(".png"))), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("Attic")), qPrintable(note));
+    QVERIFY(QFile::exists(base + QStringLiteral(".png")));
 }
 
 QTEST_MAIN(TestCharts)

@@ -408,7 +408,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         const QString invalid = QStringLiteral("Incorrect data type entered in a field, please correct.");
-        const QString locked = Refusals::lockedText();
+        // The locked-file wording names the master project in use, which is
+        // set only when each row runs.
+        const QString locked = QStringLiteral("<locked>");
         const QMap<QString, QPair<QString, QString>> expected = {
             {QStringLiteral("labour: duplicate name"), {QStringLiteral(" Duplicate Name"), QStringLiteral("Duplicate Name used, please enter a unique name.")}},
             {QStringLiteral("labour: letters as percentage"), {QStringLiteral(" Invalid Data"), invalid}},
@@ -448,6 +450,8 @@ private slots:
     {
         QFETCH(QString, title);
         QFETCH(QString, text);
+        if (text == QLatin1String("<locked>"))
+            text = Refusals::lockedText();
         const Attempt attempt = cases().value(QString::fromLatin1(QTest::currentDataTag()))(*this);
         QVERIFY(attempt.screen);
         QVERIFY(attempt.button->isVisible());

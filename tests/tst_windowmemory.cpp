@@ -1,5 +1,6 @@
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
+#include "ShellFixture.h"
 #include "TestEnvironment.h"
 
 #include "app/GridSetup.h"
@@ -16,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QAction>
+#include <QMap>
 #include <QtTest>
 
 // Where the user leaves windows and grid columns is where they come back,
@@ -30,7 +33,10 @@ class TestWindowMemory : public QObject
 
     QWidget *open(const QString &name)
     {
-        QWidget *screen = main->screens()->show(name);
+        // The portfolio chart opens from its menu item alone.
+        QWidget *screen = name == QLatin1String("frmPortfolio")
+            ? ShellFixture::openFromMenu(*main, QStringLiteral("mnuRepPortfolio"), name)
+            : main->screens()->show(name);
         QCoreApplication::processEvents();
         return screen;
     }
@@ -71,6 +77,7 @@ private slots:
         QTest::newRow("clients") << "frmClnt";
         QTest::newRow("task entry") << "frmLEntry";
         QTest::newRow("standard tasks") << "frmSTask";
+        QTest::newRow("portfolio chart") << "frmPortfolio";
     }
     void screenComesBackWhereItWasLeft()
     {
@@ -102,6 +109,139 @@ private slots:
         QVERIFY2(frame->width() >= frame->minimumSizeHint().width(), qPrintable(QStringLiteral("%1 < %2").arg(frame->width()).arg(frame->minimumSizeHint().width())));
         QVERIFY(frame->height() >= frame->minimumSizeHint().height());
         close(frame->widget());
+    }
+
+    void fitInsideKeepsAWindowInTheRoom_data()
+    {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<QRect>("fitted");
+        const QRect room(0, 0, 800, 500);
+        Q_UNUSED(room);
+        QTest::newRow("inside stays") << QRect(10, 20, 300, 200) << QSize(100, 100) << QRect(10, 20, 300, 200);
+        QTest::newRow("off the right moves in") << QRect(700, 20, 300, 200) << QSize(100, 100) << QRect(500, 20, 300, 200);
+        QTest::newRow("off the top left moves in") << QRect(-50, -40, 300, 200) << QSize(100, 100) << QRect(0, 0, 300, 200);
+        QTest::newRow("wider than the room shrinks") << QRect(100, 50, 1200, 300) << QSize(100, 100) << QRect(0, 50, 800, 300);
+        QTest::newRow("taller than the room shrinks") << QRect(100, 50, 300, 900) << QSize(100, 100) << QRect(100, 0, 300, 500);
+        QTest::newRow("never below its least") << QRect(100, 50, 20, 10) << QSize(250, 150) << QRect(100, 50, 250, 150);
+        QTest::newRow("least larger than the room") << QRect(300, 300, 900, 900) << QSize(1000, 600) << QRect(0, 0, 1000, 600);
+    }
+    void fitInsideKeepsAWindowInTheRoom()
+    {
+        QFETCH(QRect, wanted);
+        QFETCH(QSize, least);
+        QFETCH(QRect, fitted);
+        QCOMPARE(WindowMemory::fitInside(wanted, QRect(0, 0, 800, 500), least, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), fitted);
+    }
+
+    // Stored by a larger main window (a larger screen, a smaller scale): each
+    // screen comes back wholly inside the area, or at its top left no
+    // larger than the area where its controls allow.
+    void storedGeometryIsClampedToTheArea_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"frmJobCard", "frmReport", "frmMat", "frmClnt", "frmPortfolio"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void storedGeometryIsClampedToTheArea()
+    {
+        QFETCH(QString, name);
+        const QRect room = main->mdiArea()->viewport()->rect();
+        Settings::setLayoutValue(name + QStringLiteral("/geometry"),
+                                 QRect(room.width() / 2, room.height() / 3, room.width() * 3 / 2, room.height() * 2));
+        QMdiSubWindow *frame = frameOf(open(name));
+        QVERIFY(frame);
+        const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+        const QRect at = frame->geometry();
+        QVERIFY(at.width() >= least.width() && at.height() >= least.height());
+        if (least.width() <= room.width()) {
+            QVERIFY2(at.left() >= 0 && at.right() <= room.right(), qPrintable(QStringLiteral("%1..%2 in %3").arg(at.left()).arg(at.right()).arg(room.width())));
+        } else {
+            QCOMPARE(at.left(), 0);
+        }
+        if (least.height() <= room.height()) {
+            QVERIFY2(at.top() >= 0 && at.bottom() <= room.bottom(), qPrintable(QStringLiteral("%1..%2 in %3").arg(at.top()).arg(at.bottom()).arg(room.height())));
+        } else {
+            QCOMPARE(at.top(), 0);
+        }
+        close(frame->widget());
+        Settings::setLayoutValue(name + QStringLiteral("/geometry"), QVariant());
+    }
+
+    void portfolioOpensReadable()
+    {
+        Settings::setLayoutValue(QStringLiteral("frmPortfolio/geometry"), QVariant());
+        QMdiSubWindow *frame = frameOf(open(QStringLiteral("frmPortfolio")));
+        QVERIFY(frame);
+        QVERIFY2(frame->width() >= 600 && frame->height() >= 400,
+                 qPrintable(QStringLiteral("%1x%2").arg(frame->width()).arg(frame->height())));
+        QVERIFY(main->mdiArea()->viewport()->rect().contains(frame->geometry()));
+        close(frame->widget());
+    }
+
+    void tileCellsAreEven_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("rows");
+        for (int n = 1; n <= 9; ++n)
+            QTest::addRow("%d windows", n) << n << (n <= 1 ? 1 : n <= 2 ? 1 : n <= 6 ? 2 : 3);
+    }
+    void tileCellsAreEven()
+    {
+        QFETCH(int, count);
+        QFETCH(int, rows);
+        const QRect room(0, 0, 1277, 703);
+        const QList<QRect> cells = ScreenManager::tileCells(room, count);
+        QCOMPARE(cells.size(), count);
+        QMap<int, QList<QRect>> byRow;
+        int area = 0;
+        for (int i = 0; i < cells.size(); ++i) {
+            QVERIFY(room.contains(cells[i]));
+            area += cells[i].width() * cells[i].height();
+            byRow[cells[i].top()] << cells[i];
+            for (int j = i + 1; j < cells.size(); ++j)
+                QVERIFY2(!cells[i].intersects(cells[j]), "two cells overlap");
+        }
+        // Together they cover the room; rows as high as one another, the
+        // windows of a row as wide as one another.
+        QCOMPARE(area, room.width() * room.height());
+        QCOMPARE(byRow.size(), rows);
+        for (const QList<QRect> &row : std::as_const(byRow)) {
+            for (const QRect &cell : row) {
+                QVERIFY(qAbs(cell.width() - row.first().width()) <= 1);
+                QVERIFY(qAbs(cell.height() - room.height() / rows) <= 1);
+            }
+        }
+    }
+
+    void windowTileSharesTheAreaEvenly()
+    {
+        QStringList names = {QStringLiteral("frmSTask"), QStringLiteral("frmClnt"), QStringLiteral("frmEmp")};
+        QList<QMdiSubWindow *> frames;
+        for (const QString &name : names)
+            frames << frameOf(open(name));
+        for (QMdiSubWindow *frame : frames)
+            QVERIFY(frame);
+        // One of them maximised: tiling restores it.
+        frames.first()->showMaximized();
+        auto *tile = main->findChild<QAction *>(QStringLiteral("mnuWindTile"));
+        QVERIFY(tile);
+        tile->trigger();
+        QCoreApplication::processEvents();
+        const QList<QRect> cells = ScreenManager::tileCells(main->mdiArea()->viewport()->rect(), int(frames.size()));
+        for (int i = 0; i < frames.size(); ++i) {
+            QMdiSubWindow *frame = frames[i];
+            QVERIFY(!frame->isMaximized());
+            const QSize least = frame->minimumSizeHint();
+            QCOMPARE(frame->geometry().topLeft(), cells[i].topLeft());
+            QCOMPARE(frame->width(), qMax(cells[i].width(), least.width()));
+            QCOMPARE(frame->height(), qMax(cells[i].height(), least.height()));
+            // No window takes much more than its share of the width.
+            QVERIFY2(frame->width() <= qMax(least.width(), main->mdiArea()->viewport()->width() / 2 + 1),
+                     qPrintable(QString::number(frame->width())));
+        }
+        for (QMdiSubWindow *frame : frames)
+            close(frame->widget());
     }
 
     void screenBesideAMaximisedOneKeepsItsSize()

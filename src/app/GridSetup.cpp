@@ -4,7 +4,10 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QEvent>
 #include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPointer>
 #include <QTableView>
 #include <QVariantMap>
@@ -46,6 +49,8 @@ public:
             const QString caption = captionOf(m_grid, column);
             if (!caption.isEmpty())
                 m_userWidths.insert(caption, width);
+            if (column < m_columns.size())
+                m_columns[column].chosen = width;
         });
         connect(header, &QHeaderView::sectionPressed, this, [this] { m_resetsAtPress = m_resets; });
         connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
@@ -58,6 +63,7 @@ public:
         });
         header->setSortIndicatorShown(true);
         header->setSortIndicator(-1, Qt::AscendingOrder);
+        grid->viewport()->installEventFilter(this);
         watchModel();
         fit();
     }
@@ -116,25 +122,111 @@ private:
         m_filledOnce = hasRows;
 
         m_sizing = true;
+        m_columns = QVector<Column>(columns);
         QHeaderView *header = m_grid->horizontalHeader();
         const int maxWidth = m_grid->fontMetrics().averageCharWidth() * kMaxContentChars;
         for (int c = 0; c < columns; ++c) {
-            if (m_grid->isColumnHidden(c))
-                continue;
             const int captionWidth = header->sectionSizeHint(c);
             int contentWidth = 0;
-            if (hasRows) {
+            if (hasRows && !m_grid->isColumnHidden(c)) {
                 m_grid->resizeColumnToContents(c);
                 contentWidth = header->sectionSize(c);
             }
-            int width = qMax(captionWidth, qMin(contentWidth, maxWidth));
+            Column &column = m_columns[c];
+            column.least = captionWidth;
+            column.fitted = qMax(captionWidth, qMin(contentWidth, maxWidth));
             const auto remembered = m_userWidths.constFind(captions.at(c));
-            if (remembered != m_userWidths.constEnd() && remembered->toInt() > 0)
-                width = remembered->toInt();
-            header->resizeSection(c, width);
+            column.chosen = remembered != m_userWidths.constEnd() && remembered->toInt() > 0 ? remembered->toInt() : 0;
+        }
+        m_sizing = false;
+        share();
+    }
+
+public:
+    // The width the grid needs to show every column at its fitted width.
+    int widthForAllColumns() const
+    {
+        if (!m_grid)
+            return 0;
+        int width = 0;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (!m_grid->isColumnHidden(c))
+                width += m_columns[c].wanted();
+        }
+        if (m_grid->verticalHeader()->isVisible())
+            width += m_grid->verticalHeader()->width();
+        if (m_grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            width += m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+        return width + 2 * m_grid->frameWidth();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_grid && watched == m_grid->viewport())
+            share();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Gives the columns their widths in the grid's width: each its fitted
+    // width when all fit; otherwise the columns sized by their contents are
+    // narrowed, the widest first and never below their caption, so that
+    // every column stays in view (the user's own widths are kept).  Only
+    // when the captions alone do not fit does the grid scroll.
+    void share()
+    {
+        if (!m_grid || m_columns.isEmpty())
+            return;
+        QList<int> shown;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (!m_grid->isColumnHidden(c))
+                shown << c;
+        }
+        if (shown.isEmpty())
+            return;
+        const int room = m_grid->viewport()->width();
+        auto total = [&](int cap) {
+            int sum = 0;
+            for (int c : shown)
+                sum += m_columns[c].within(cap);
+            return sum;
+        };
+        int cap = 0;
+        for (int c : shown)
+            cap = qMax(cap, m_columns[c].wanted());
+        if (total(cap) > room) {
+            // The widest cap at which everything fits.
+            int low = 0, high = cap;
+            while (low < high) {
+                const int middle = (low + high + 1) / 2;
+                if (total(middle) <= room)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            cap = low;
+        }
+        m_sizing = true;
+        QHeaderView *header = m_grid->horizontalHeader();
+        // The last column stretches over what is left.
+        for (int c : shown) {
+            if (c != shown.last() || !header->stretchLastSection())
+                header->resizeSection(c, m_columns[c].within(cap));
         }
         m_sizing = false;
     }
+
+    // A column's widths: the least its caption needs, what its contents
+    // were fitted to, and the user's own (0: none).
+    struct Column {
+        int least = 0;
+        int fitted = 0;
+        int chosen = 0;
+        int wanted() const { return chosen > 0 ? chosen : fitted; }
+        int within(int cap) const { return chosen > 0 ? chosen : qMax(least, qMin(fitted, cap)); }
+    };
+    QVector<Column> m_columns;
 
     QPointer<QTableView> m_grid;
     QPointer<QAbstractItemModel> m_model;
@@ -172,6 +264,19 @@ void applyTo(QWidget *screen)
         if (!grid->findChild<QObject *>(QStringLiteral("gridSizer"), Qt::FindDirectChildrenOnly))
             new GridSizer(grid);
     }
+}
+
+int widthToShowAllColumns(QWidget *screen)
+{
+    int more = 0;
+    if (!screen)
+        return more;
+    for (QTableView *grid : screen->findChildren<QTableView *>()) {
+        auto *sizer = static_cast<GridSizer *>(grid->findChild<QObject *>(QStringLiteral("gridSizer"), Qt::FindDirectChildrenOnly));
+        if (sizer && grid->isVisibleTo(screen))
+            more = qMax(more, sizer->widthForAllColumns() - grid->width());
+    }
+    return more;
 }
 
 void saveWidths(QWidget *screen)

@@ -377,7 +377,11 @@ void MdiMain::addWindowArrangement()
     add("mnuWindClose", tr("Cl&ose"), &QMdiArea::closeActiveSubWindow)
         ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
     add("mnuWindCascade", tr("&Cascade"), &QMdiArea::cascadeSubWindows);
-    add("mnuWindTile", tr("&Tile"), &QMdiArea::tileSubWindows);
+    // Tiling is the screens' own: an even grid over the area.
+    auto *tile = new QAction(tr("&Tile"), this);
+    tile->setObjectName(QStringLiteral("mnuWindTile"));
+    connect(tile, &QAction::triggered, m_screens, &ScreenManager::tile);
+    ui->mnuWind->addAction(tile);
     add("mnuWindCloseAll", tr("Close &All"), &QMdiArea::closeAllSubWindows);
     ui->mnuWind->addSeparator()->setObjectName(QStringLiteral("mnuWindSep"));
 }

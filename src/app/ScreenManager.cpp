@@ -173,6 +173,9 @@ QWidget *ScreenManager::show(const QString &name, const ScreenRegistry::Factory 
     leaveCloseKeysToTheMainWindow(sub);
     sub->adjustSize();
     sub->show();
+    // Wide enough for every column of its grids, where the area allows.
+    if (const int more = GridSetup::widthToShowAllColumns(screen); more > 0 && !sub->isMaximized())
+        sub->resize(sub->width() + more, sub->height());
     WindowMemory::restore(sub, screen->objectName());
     m_area->setActiveSubWindow(sub);
     return screen;
@@ -187,7 +190,7 @@ void ScreenManager::prepareScreen(QWidget *screen)
     // Date pickers show the one short date of grids and boxes.
     for (QDateEdit *picker : screen->findChildren<QDateEdit *>())
         picker->setDisplayFormat(Formatting::shortDateFormat());
-    FieldWidths::capIn(screen);
+    FieldWidths::applyTo(screen);
 }
 
 void ScreenManager::rememberLayout(QWidget *frame)
@@ -212,6 +215,50 @@ void ScreenManager::saveLayout()
         QWidget *frame = sub ? static_cast<QWidget *>(sub) : screen.data();
         if (!frame->property("screenClosed").toBool())
             rememberLayout(frame);
+    }
+}
+
+QList<QRect> ScreenManager::tileCells(const QRect &room, int count)
+{
+    QList<QRect> cells;
+    if (count <= 0 || room.isEmpty())
+        return cells;
+    int columns = 1;
+    while (columns * columns < count)
+        ++columns;
+    const int rows = (count + columns - 1) / columns;
+    // Edges at whole pixels, so neighbours meet and the last reaches the end.
+    auto edge = [](int start, int length, int index, int parts) { return start + length * index / parts; };
+    int placed = 0;
+    for (int row = 0; row < rows; ++row) {
+        // The last row shares its width among the windows left.
+        const int inRow = qMin(columns, count - placed);
+        const int top = edge(room.top(), room.height(), row, rows);
+        const int bottom = edge(room.top(), room.height(), row + 1, rows);
+        for (int column = 0; column < inRow; ++column) {
+            const int left = edge(room.left(), room.width(), column, inRow);
+            const int right = edge(room.left(), room.width(), column + 1, inRow);
+            cells << QRect(left, top, right - left, bottom - top);
+        }
+        placed += inRow;
+    }
+    return cells;
+}
+
+void ScreenManager::tile()
+{
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *sub : m_area->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized())
+            shown << sub;
+    }
+    const QList<QRect> cells = tileCells(m_area->viewport()->rect(), int(shown.size()));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QMdiSubWindow *sub = shown.at(i);
+        if (sub->isMaximized())
+            sub->showNormal();
+        const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+        sub->setGeometry(QRect(cells.at(i).topLeft(), cells.at(i).size().expandedTo(least).boundedTo(sub->maximumSize())));
     }
 }
 

@@ -3,8 +3,10 @@
 #include "app/ScreenRegistry.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -38,6 +40,16 @@ public:
     // Stores the size and place of every open screen and the column widths
     // of its grids (closing a screen stores its own).
     void saveLayout();
+
+    // Window > Tile: the area's shown screens (not minimised) side by side in
+    // an even grid over the area's visible part, in the order they were
+    // opened; a maximised one is restored first.  A screen whose controls
+    // need more than its cell keeps that much.
+    void tile();
+    // The cells of that grid for count windows: as many columns as rows or
+    // one more, every row as high as the others and every window of a row as
+    // wide as the others there (within a pixel), covering room exactly.
+    static QList<QRect> tileCells(const QRect &room, int count);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

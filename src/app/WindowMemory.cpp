@@ -5,7 +5,9 @@
 
 #include "db/Settings.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QMdiSubWindow>
 #include <QRect>
 
@@ -20,31 +22,34 @@ QString geometryKey(const QString &screen)
 
 } // namespace
 
+QRect fitInside(const QRect &wanted, const QRect &room, const QSize &least, const QSize &most)
+{
+    QSize size = wanted.size().boundedTo(room.size()).expandedTo(least).boundedTo(most);
+    size = size.expandedTo(QSize(1, 1));
+    // Wholly inside when it fits; otherwise at the room's left or top edge,
+    // so that its title bar and first controls are in view.
+    const int x = qBound(room.left(), wanted.x(), qMax(room.left(), room.right() + 1 - size.width()));
+    const int y = qBound(room.top(), wanted.y(), qMax(room.top(), room.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
 bool restore(QMdiSubWindow *frame, const QString &screen)
 {
-    if (!frame || screen.isEmpty() || frame->isMaximized() || frame->isMinimized())
+    if (!frame || frame->isMaximized() || frame->isMinimized())
         return false;
-    QRect stored = Settings::layoutValue(geometryKey(screen)).toRect();
-    if (!stored.isValid())
-        return false;
-    // A screen never comes back smaller than its controls need, nor larger
-    // than it is allowed to be.
+    const QRect stored = screen.isEmpty() ? QRect() : Settings::layoutValue(geometryKey(screen)).toRect();
+    const QRect wanted = stored.isValid() ? stored : frame->geometry();
     // Size hints are those of the screen as laid out now.
     QCoreApplication::sendPostedEvents(frame, QEvent::LayoutRequest);
     if (frame->widget())
         QCoreApplication::sendPostedEvents(frame->widget(), QEvent::LayoutRequest);
     const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
-    stored.setSize(stored.size().expandedTo(least).boundedTo(frame->maximumSize()));
-    // Its title bar stays inside the area so it can be grabbed; a window
-    // larger than the area is reached through the area's scroll bars.
-    if (const QWidget *area = frame->parentWidget()) {
-        const QRect room = area->rect();
-        const int x = qBound(0, stored.x(), qMax(0, room.width() - qMin(stored.width(), room.width())));
-        const int y = qBound(0, stored.y(), qMax(0, room.height() - qMin(stored.height(), room.height())));
-        stored.moveTo(x, y);
-    }
-    frame->setGeometry(stored);
-    return true;
+    // The area's visible part (its viewport), without what its scroll bars
+    // reach.
+    const QWidget *area = frame->parentWidget();
+    const QRect room = area ? area->rect() : wanted;
+    frame->setGeometry(fitInside(wanted, room, least, frame->maximumSize()));
+    return stored.isValid();
 }
 
 void save(const QMdiSubWindow *frame, const QString &screen)
@@ -57,7 +62,22 @@ void save(const QMdiSubWindow *frame, const QString &screen)
 bool restoreMainWindow(QMainWindow *window)
 {
     const QByteArray geometry = Settings::layoutValue(QStringLiteral("mdiMain/geometry")).toByteArray();
-    return !geometry.isEmpty() && window->restoreGeometry(geometry);
+    if (geometry.isEmpty() || !window->restoreGeometry(geometry))
+        return false;
+    // Stored on a larger screen or at a smaller scale: kept inside this one.
+    if (window->isMaximized() || window->isFullScreen())
+        return true;
+    const QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return true;
+    const QRect inner = window->geometry(), outer = window->frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    window->setGeometry(fitInside(inner, screen->availableGeometry().marginsRemoved(frame),
+                                  window->minimumSizeHint().expandedTo(window->minimumSize()), window->maximumSize()));
+    return true;
 }
 
 void saveMainWindow(const QMainWindow *window)

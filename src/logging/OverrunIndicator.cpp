@@ -1,5 +1,6 @@
 #include "logging/OverrunIndicator.h"
 
+#include "app/Contrast.h"
 #include "db/Formatting.h"
 #include "db/RecordSet.h"
 
@@ -29,9 +30,11 @@ QString hours(double h)
     return Formatting::generalNumber(h);
 }
 
-QString line(const QString &text, bool over)
+// An over-run in red, in the shade that reads on the label's background.
+QString line(const QString &text, bool over, const QWidget *label)
 {
-    return over ? QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(text.toHtmlEscaped())
+    const QColor red = Contrast::readableOn(QColor(0xc0, 0, 0), Contrast::backgroundOf(label));
+    return over ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(red.name(), text.toHtmlEscaped())
                 : text.toHtmlEscaped();
 }
 
@@ -119,16 +122,16 @@ void OverrunIndicator::compare()
             if (m_task.overCost)
                 text += QStringLiteral(" (%1)").arg(Formatting::currency(*m_task.overCost));
         }
-        lines << line(text, m_task.over);
+        lines << line(text, m_task.over, m_label);
     } else if (hasTask) {
-        lines << line(QStringLiteral("Task: no estimated hours"), false);
+        lines << line(QStringLiteral("Task: no estimated hours"), false, m_label);
     }
     if (hasProject && m_project.hasQuote) {
         QString text = QStringLiteral("Project: quoted %1, logged with this entry %2")
                            .arg(Formatting::currency(m_project.quoted), Formatting::currency(m_project.actual));
         if (m_project.over)
             text += QStringLiteral(" \u2014 over by %1").arg(Formatting::currency(m_project.overBy));
-        lines << line(text, m_project.over);
+        lines << line(text, m_project.over, m_label);
     }
     if (m_fields.correcting && m_fields.correcting())
         lines.clear();

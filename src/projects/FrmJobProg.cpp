@@ -188,7 +188,7 @@ void FrmJobProg::showFigures()
     m_ui->txtALab->setText(f.doneLabour);
     m_ui->txtAMats->setText(f.doneMaterials);
     applyStatisticsRule();
-    m_charts->showFigures(f, ProjectCostHistory::read(m_db, m_jobId));
+    m_charts->showFigures(f, ProjectCostHistory::read(m_db, m_jobId), m_ui->txtProj->text());
 }
 
 void FrmJobProg::applyStatisticsRule()

@@ -1,5 +1,6 @@
 #include "projects/OverBudgetFilter.h"
 
+#include "app/Contrast.h"
 #include "db/RecordSet.h"
 #include "db/RecordSetModel.h"
 #include "projects/ProjectBudgets.h"
@@ -22,8 +23,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->palette.setColor(QPalette::Text, QColor(0xc0, 0, 0));
-        option->palette.setColor(QPalette::HighlightedText, QColor(0xff, 0xd0, 0xd0));
+        const bool alternate = option->features.testFlag(QStyleOptionViewItem::Alternate);
+        option->palette.setColor(QPalette::Text, OverBudgetFilter::markerColour(option->palette, alternate, false));
+        option->palette.setColor(QPalette::HighlightedText, OverBudgetFilter::markerColour(option->palette, alternate, true));
         option->font.setBold(true);
     }
 };
@@ -45,6 +47,13 @@ OverBudgetFilter::OverBudgetFilter(QTableView *grid, QBoxLayout *layout, int ind
         model->setColumns(columns);
         grid->setItemDelegateForColumn(int(columns.size()) - 1, new MarkerDelegate(grid));
     }
+}
+
+QColor OverBudgetFilter::markerColour(const QPalette &palette, bool alternateRow, bool selected)
+{
+    if (selected)
+        return Contrast::readableOn(QColor(0xff, 0xd0, 0xd0), palette.color(QPalette::Highlight));
+    return Contrast::readableOn(QColor(0xc0, 0, 0), palette.color(alternateRow ? QPalette::AlternateBase : QPalette::Base));
 }
 
 bool OverBudgetFilter::isOn() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -8,6 +9,7 @@
 class Database;
 class QBoxLayout;
 class QCheckBox;
+class QPalette;
 class QTableView;
 
 // The Project List's over-budget marker and filter.  Which projects are over
@@ -38,6 +40,10 @@ public:
     QVariantList parameters() const;
 
     static QString markerText() { return QStringLiteral("Over budget"); }
+    // The marker's red as drawn in a cell of the grid under palette: a shade
+    // that reads on the row's background (alternate rows and selected rows
+    // have their own).
+    static QColor markerColour(const QPalette &palette, bool alternateRow, bool selected);
 
 signals:
     void toggled();

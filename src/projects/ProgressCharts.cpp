@@ -7,11 +7,11 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QMap>
-#include <QValueAxis>
 
 namespace ProjectCostHistory {
 
@@ -65,13 +65,19 @@ QChart *barChart(const QString &title, const QStringList &categories)
     x->append(categories);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
-    auto *y = new QValueAxis;
+    auto *y = ChartView::valueAxis();
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     return chart;
 }
 
-void setBars(QChart *chart, const QList<qreal> &quoted, const QList<qreal> &actual)
+QString hoursLabel(qreal hours)
+{
+    return Formatting::generalNumber(hours);
+}
+
+void setBars(QChart *chart, const QList<qreal> &quoted, const QList<qreal> &actual,
+             const std::function<QString(qreal)> &label)
 {
     auto *series = static_cast<QBarSeries *>(chart->series().constFirst());
     QBarSet *q = series->barSets().at(0);
@@ -83,9 +89,11 @@ void setBars(QChart *chart, const QList<qreal> &quoted, const QList<qreal> &actu
     qreal top = 0;
     for (qreal v : quoted + actual)
         top = qMax(top, v);
-    auto *y = static_cast<QValueAxis *>(chart->axes(Qt::Vertical).constFirst());
-    y->setRange(qMin<qreal>(0, top), top > 0 ? top * 1.1 : 1);
-    y->applyNiceNumbers();
+    qreal bottom = 0;
+    for (qreal v : quoted + actual)
+        bottom = qMin(bottom, v);
+    auto *y = static_cast<QCategoryAxis *>(chart->axes(Qt::Vertical).constFirst());
+    ChartView::setValueRange(y, bottom, top, label);
 }
 
 qreal hours(const QString &text)
@@ -115,9 +123,8 @@ ProgressCharts::ProgressCharts(QWidget *parent) : QTabWidget(parent)
     history->addSeries(logged);
     history->addSeries(quoted);
     auto *x = new QDateTimeAxis;
-    x->setFormat(QStringLiteral("yyyy-MM-dd"));
     history->addAxis(x, Qt::AlignBottom);
-    auto *y = new QValueAxis;
+    auto *y = ChartView::valueAxis();
     history->addAxis(y, Qt::AlignLeft);
     for (QLineSeries *s : {logged, quoted}) {
         s->attachAxis(x);
@@ -135,14 +142,18 @@ QChart *ProgressCharts::hoursChart() const { return m_hours->chart(); }
 QChart *ProgressCharts::costChart() const { return m_cost->chart(); }
 QChart *ProgressCharts::historyChart() const { return m_history->chart(); }
 
-void ProgressCharts::showFigures(const ProgressFigures &f, const QList<CostOnDay> &history)
+void ProgressCharts::showFigures(const ProgressFigures &f, const QList<CostOnDay> &history, const QString &project)
 {
-    setBars(hoursChart(), {hours(f.quotedHours)}, {hours(f.doneHours)});
+    // An exported chart names the project it belongs to.
+    for (ChartView *view : views())
+        view->setExportTitle(project.isEmpty() ? view->chart()->title()
+                                               : QStringLiteral("%1 \u2014 %2").arg(project, view->chart()->title()));
+    setBars(hoursChart(), {hours(f.quotedHours)}, {hours(f.doneHours)}, hoursLabel);
     const qreal doneTotal =
         Money::fromUnits(Formatting::toMoneyOrZero(f.doneLabour).units() + Formatting::toMoneyOrZero(f.doneMaterials).units())
             .toDouble();
     setBars(costChart(), {amount(f.quotedLabour), amount(f.quotedMaterials), amount(f.quotedTotal)},
-            {amount(f.doneLabour), amount(f.doneMaterials), doneTotal});
+            {amount(f.doneLabour), amount(f.doneMaterials), doneTotal}, ChartView::moneyLabel);
 
     QChart *chart = historyChart();
     auto *logged = static_cast<QLineSeries *>(chart->series().at(0));
@@ -163,12 +174,10 @@ void ProgressCharts::showFigures(const ProgressFigures &f, const QList<CostOnDay
     }
     quoted->replace({QPointF(qreal(first.startOfDay().toMSecsSinceEpoch()), quote),
                      QPointF(qreal(last.startOfDay().toMSecsSinceEpoch()), quote)});
-    auto *x = static_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).constFirst());
-    x->setRange(first.startOfDay(), last.startOfDay());
+    ChartView::setDateRange(static_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).constFirst()), first, last);
     qreal top = quote;
     for (const QPointF &p : points)
         top = qMax(top, p.y());
-    auto *y = static_cast<QValueAxis *>(chart->axes(Qt::Vertical).constFirst());
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
-    y->applyNiceNumbers();
+    ChartView::setValueRange(static_cast<QCategoryAxis *>(chart->axes(Qt::Vertical).constFirst()), 0, top,
+                             ChartView::moneyLabel);
 }

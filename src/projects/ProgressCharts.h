@@ -40,7 +40,9 @@ class ProgressCharts : public QTabWidget
 public:
     explicit ProgressCharts(QWidget *parent = nullptr);
 
-    void showFigures(const ProgressFigures &figures, const QList<CostOnDay> &history);
+    // Shows the figures of the project named project (the name exported
+    // charts carry in their title).
+    void showFigures(const ProgressFigures &figures, const QList<CostOnDay> &history, const QString &project = {});
 
     QChart *hoursChart() const;
     QChart *costChart() const;

@@ -7,8 +7,16 @@
 #include <QBarSet>
 #include <QChart>
 #include <QHorizontalBarSeries>
-#include <QValueAxis>
+#include <QCategoryAxis>
 #include <QVBoxLayout>
+
+namespace {
+
+// Room for the names of a dozen projects and amounts in the millions.
+const QSize kOpeningSize(900, 600);
+const QSize kLeast(420, 300);
+
+} // namespace
 
 FrmPortfolio::FrmPortfolio(QWidget *parent) : QWidget(parent)
 {
@@ -22,17 +30,31 @@ FrmPortfolio::FrmPortfolio(QWidget *parent) : QWidget(parent)
     series->append(m_quoted);
     series->append(m_actual);
     chart->addSeries(series);
+    // The red of an actual bar over budget has its own entry in the legend:
+    // a series of its own that draws no bar.
+    auto *legendOnly = new QHorizontalBarSeries;
+    m_overBudget = new QBarSet(QStringLiteral("Actual, over budget"));
+    ChartView::setFixedColour(m_overBudget, ChartView::overrunColour());
+    legendOnly->append(m_overBudget);
+    chart->addSeries(legendOnly);
     auto *names = new QBarCategoryAxis;
     chart->addAxis(names, Qt::AlignLeft);
     series->attachAxis(names);
-    auto *amounts = new QValueAxis;
+    auto *amounts = ChartView::valueAxis();
     chart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(amounts);
+    legendOnly->attachAxis(names);
+    legendOnly->attachAxis(amounts);
     m_view = new ChartView(chart, this);
-    m_actual->setSelectedColor(QColor(0xc0, 0, 0));
+    m_view->setMinimumSize(kLeast);
+    m_actual->setSelectedColor(ChartView::overrunColour());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
-    resize(800, 600);
+}
+
+QSize FrmPortfolio::sizeHint() const
+{
+    return kOpeningSize;
 }
 
 FrmPortfolio *FrmPortfolio::create(QWidget *parent)
@@ -79,9 +101,8 @@ bool FrmPortfolio::reload()
     auto *axis = static_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical).constFirst());
     axis->clear();
     axis->append(names);
-    auto *amounts = static_cast<QValueAxis *>(chart->axes(Qt::Horizontal).constFirst());
-    amounts->setRange(0, top > 0 ? top * 1.1 : 1);
-    amounts->applyNiceNumbers();
+    ChartView::setValueRange(static_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).constFirst()), 0, top,
+                             ChartView::moneyLabel);
     ChartView::followPalette(chart, m_view->palette());
     return true;
 }

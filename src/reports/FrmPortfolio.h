@@ -11,7 +11,7 @@ class QBarSet;
 
 // Reports > "Portfolio Chart": every saved project's quoted amount against
 // its logged labour and materials, side by side, the projects over budget
-// drawn in red.  The figures are ProjectBudgets', the ones the Project List
+// drawn in red (an entry of the legend says so).  The figures are ProjectBudgets', the ones the Project List
 // marks by.
 class FrmPortfolio : public QWidget
 {
@@ -26,6 +26,11 @@ public:
     ChartView *view() const { return m_view; }
     QBarSet *quotedBars() const { return m_quoted; }
     QBarSet *actualBars() const { return m_actual; }
+    // The legend's entry for the actual bars drawn red: no bars of its own.
+    QBarSet *overBudgetEntry() const { return m_overBudget; }
+
+    // Opens large enough to read a dozen projects' bars.
+    QSize sizeHint() const override;
     QStringList projectNames() const;
 
 private:
@@ -35,4 +40,5 @@ private:
     ChartView *m_view = nullptr;
     QBarSet *m_quoted = nullptr;
     QBarSet *m_actual = nullptr;
+    QBarSet *m_overBudget = nullptr;
 };
