@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QThread>
@@ -28,9 +29,11 @@ private slots:
     void initTestCase();
     void dailyBackupOfAServerLocation();
     void serverBackupIsOneSnapshot();
+    void serverBackupFailureShownInStatusBar();
     void failedCopyLeavesTheTargetAsItWas_data();
     void failedCopyLeavesTheTargetAsItWas();
     void copyFromTheServerIsReadableByItsOwnerOnly();
+    void serverPasswordKeptApartFromTheFilePassword();
     void adminToolNeverPrintsAPassword_data();
     void adminToolNeverPrintsAPassword();
 
@@ -203,6 +206,27 @@ void TestBackupServer::serverBackupIsOneSnapshot()
     }
 }
 
+void TestBackupServer::serverBackupFailureShownInStatusBar()
+{
+    // A database the cluster does not have: the backup fails, the status bar
+    // says so, naming the server location, and nothing is written.
+    const QString location = TestEnvironment::serverLocation(QStringLiteral("tv_no_such_database"));
+    Settings::setLocation(location);
+    QDir(DataLocation::backupFolder()).removeRecursively();
+    QMainWindow window;
+    window.show();
+    AutomaticBackup *backup = AutomaticBackup::scheduleFor(&window);
+    QSignalSpy done(backup, &AutomaticBackup::finished);
+    QVERIFY(done.wait(60000));
+    QVERIFY(!done.at(0).at(0).value<MasterFileBackup::Result>().ok());
+    const QString status = window.statusBar()->currentMessage();
+    QVERIFY2(status.startsWith(QStringLiteral("The daily backup of the master project at %1 failed: ")
+                                   .arg(Database::displayLocation(location))),
+             qPrintable(status));
+    QVERIFY(MasterFileBackup::backupsOf(location, DataLocation::backupFolder()).isEmpty());
+    QVERIFY(QDir(DataLocation::backupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 void TestBackupServer::failedCopyLeavesTheTargetAsItWas_data()
 {
     QTest::addColumn<QString>("fault");
@@ -269,6 +293,40 @@ void TestBackupServer::copyFromTheServerIsReadableByItsOwnerOnly()
     const auto copy = Database::open(file, Settings::databasePassword(), &error);
     QVERIFY2(copy, qPrintable(error.detail));
     QCOMPARE(rowCounts(*copy), rowCounts(location));
+}
+
+// The test cluster asks tallyvane_pw for its password ("secret"); the copy
+// to that server and the daily backup of it log in with the password kept
+// for the server, and the file password only encrypts the backup.
+void TestBackupServer::serverPasswordKeptApartFromTheFilePassword()
+{
+    if (m_admin.isEmpty())
+        QSKIP("the admin tool's path is not given");
+    const QString database = databaseOf(m_env->makeServerDatabase(QStringLiteral("own_login")));
+    QVERIFY(asSuperuser(QStringLiteral("postgres"))
+                ->execScript(QStringLiteral("ALTER DATABASE \"%1\" OWNER TO tallyvane_pw").arg(database)));
+    const QString location = TestEnvironment::serverLocation(database, QStringLiteral("tallyvane_pw"));
+    Settings::setServerPassword(location, QStringLiteral("secret"));
+    Settings::setDatabasePassword(QStringLiteral("File-Only-Pass"));
+    const QString source = m_env->scratchPath(QStringLiteral("own_login.mdb"));
+    QString error;
+    QVERIFY2(MasterFileBuilder::create(source, Settings::databasePassword(), MasterFileBuilder::Content::Demo, true,
+                                       &error),
+             qPrintable(error));
+
+    const Run copied = runAdmin({QStringLiteral("copy"), source, location});
+    QVERIFY2(copied.code == 0, qPrintable(copied.output));
+    const QString folder = m_env->scratchPath(QStringLiteral("own_login_backups"));
+    const auto backup = MasterFileBackup::backUp(location, folder, Settings::databasePassword(),
+                                                 QDateTime::currentDateTime(), 14);
+    QVERIFY2(backup.ok(), qPrintable(backup.copy.detail));
+    DbError openError;
+    const auto file = Database::open(backup.path, QStringLiteral("File-Only-Pass"), &openError);
+    QVERIFY2(file, qPrintable(openError.detail));
+    QCOMPARE(rowCounts(*file), rowCounts(location));
+    Settings::setServerPassword(location, QString());
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Workbrim"))
+        .remove(QStringLiteral("Startup/DbPassword"));
 }
 
 void TestBackupServer::adminToolNeverPrintsAPassword_data()

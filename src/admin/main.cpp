@@ -99,7 +99,8 @@ int usage()
              "LOCATION is a file, or a PostgreSQL database on a server named as\n"
              "postgresql://user@host:port/dbname?sslmode=... (the database must exist;\n"
              "one that already holds the tables is kept unless --force is given).  The\n"
-             "server password is the database password setting, or ~/.pgpass.\n"
+             "server password is the one kept for that server (File > Connect to a\n"
+             "Server), or ~/.pgpass; the database password setting is never sent.\n"
              "\n"
              "copy copies the whole master project at FROM to TO, each a file or a\n"
              "server location, keeping every key and counter, and checks the row\n"
@@ -158,7 +159,7 @@ int newMaster(const QStringList &args)
     if (file.isEmpty())
         return usage();
     QString error;
-    if (!MasterFileBuilder::create(file, Settings::databasePassword(), content, force, &error))
+    if (!MasterFileBuilder::create(file, Settings::passwordFor(file), content, force, &error))
         return fail(error);
     const char *kind = content == MasterFileBuilder::Content::Demo ? "demo"
         : content == MasterFileBuilder::Content::Bench             ? "benchmark"
@@ -185,7 +186,8 @@ int copyProject(const QStringList &args)
     if (locations.size() != 2)
         return usage();
     const MasterProjectTransfer::Result result =
-        MasterProjectTransfer::copy(locations[0], locations[1], Settings::databasePassword(), force);
+        MasterProjectTransfer::copy(locations[0], Settings::passwordFor(locations[0]), locations[1],
+                                    Settings::passwordFor(locations[1]), force);
     if (!result.ok)
         return fail(result.detail);
     say(QStringLiteral("Copied %1 rows from %2 to %3; row counts and money sums verified")
@@ -339,7 +341,7 @@ int exportCsv(const QStringList &args)
     QString error;
     if (Schema::table(name)) {
         DbError dbError;
-        const std::shared_ptr<Database> db = Database::open(master, Settings::databasePassword(), &dbError);
+        const std::shared_ptr<Database> db = Database::open(master, Settings::passwordFor(master), &dbError);
         if (!db)
             return fail(QStringLiteral("%1: %2").arg(master, Availability::messageFor(dbError).text));
         if (!CsvExport::writeTable(*db, name, &file, options, &dbError))

@@ -2,6 +2,7 @@
 
 #include "db/MasterProjectTransfer.h"
 #include "db/PartialFile.h"
+#include "db/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,8 @@ Result copy(const QString &source, const QString &target, const QString &passwor
             return outcome(Outcome::TargetIsFolder, QDir::toNativeSeparators(target));
         if (!QFileInfo(target).absoluteDir().exists())
             return outcome(Outcome::TargetFolderMissing, QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
-        const MasterProjectTransfer::Result copied = MasterProjectTransfer::copy(source, target, password, true);
+        const MasterProjectTransfer::Result copied =
+            MasterProjectTransfer::copy(source, Settings::passwordFor(source), target, password, true);
         return copied.ok ? outcome(Outcome::Copied) : outcome(Outcome::Failed, copied.detail);
     }
     const QFileInfo sourceInfo(source);

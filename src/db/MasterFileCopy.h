@@ -33,6 +33,9 @@ struct Result {
     bool ok() const { return outcome == Outcome::Copied; }
 };
 
+// password opens a source file and encrypts the copy; a master project on a
+// server is read with the login password kept for its location
+// (Settings::passwordFor).
 Result copy(const QString &source, const QString &target, const QString &password,
             const Database::Options &options = Database::Options());
 

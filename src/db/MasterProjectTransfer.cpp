@@ -195,8 +195,14 @@ QString systemError(int code)
 
 Result copy(const QString &fromLocation, const QString &toLocation, const QString &password, bool replace)
 {
+    return copy(fromLocation, password, toLocation, password, replace);
+}
+
+Result copy(const QString &fromLocation, const QString &fromPassword, const QString &toLocation,
+            const QString &password, bool replace)
+{
     DbError error;
-    const std::shared_ptr<Database> from = Database::open(fromLocation, password, &error);
+    const std::shared_ptr<Database> from = Database::open(fromLocation, fromPassword, &error);
     if (!from)
         return failed(QStringLiteral("%1: %2").arg(Database::displayLocation(fromLocation), describe(error)));
     if (Database::isServerLocation(toLocation))

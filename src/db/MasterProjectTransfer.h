@@ -19,6 +19,11 @@ struct Result {
     qint64 rows = 0; // rows copied
 };
 
+// Each side opened with its own password: a file's encryption password, or
+// the login password of a server location (empty: libpq's ~/.pgpass).
+Result copy(const QString &from, const QString &fromPassword, const QString &to, const QString &toPassword,
+            bool replace);
+// Both sides opened with the one password.
 Result copy(const QString &from, const QString &to, const QString &password, bool replace);
 
 } // namespace MasterProjectTransfer
