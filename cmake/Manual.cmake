@@ -47,7 +47,8 @@ if(TALLYVANE_BUILD_TESTS)
             add_dependencies(${_tallyvane_test} manual)
             target_compile_definitions(${_tallyvane_test} PRIVATE
                 TALLYVANE_HELP_COLLECTION="${CMAKE_BINARY_DIR}/Tallyvane.qhc"
-                TALLYVANE_MANUAL_SOURCE="${CMAKE_SOURCE_DIR}/src/resources/manual")
+                TALLYVANE_MANUAL_SOURCE="${CMAKE_SOURCE_DIR}/src/resources/manual"
+                TALLYVANE_TEST_DISPLAY="${CMAKE_SOURCE_DIR}/tests/offscreen-1280x800.json")
         endif()
     endforeach()
 endif()

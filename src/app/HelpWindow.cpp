@@ -1,8 +1,10 @@
 #include "app/HelpWindow.h"
 
+#include "app/HelpBrowser.h"
 #include "app/ManualSearch.h"
 #include "app/ProgramFolder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpContentWidget>
@@ -15,29 +17,20 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
-#include <QTextBrowser>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kNamespace = QStringLiteral("com.tallyvane.manual");
 
-// Shows the manual's pages, which live inside the help collection.
-class HelpBrowser : public QTextBrowser
-{
-public:
-    explicit HelpBrowser(QWidget *parent) : QTextBrowser(parent) {}
-    QHelpEngine *engine = nullptr;
-
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        if (engine && name.scheme() == QLatin1String("qthelp"))
-            return engine->fileData(name);
-        return QTextBrowser::loadResource(type, name);
-    }
-};
+// The narrowest the window is made to fit beside a screen; with less room
+// there it goes to the far edge of the screen instead.
+constexpr int kNarrowest = 420;
 
 } // namespace
 
@@ -47,20 +40,20 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Tallyvane Help"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 700);
+    resize(kPreferredSize);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto *split = new QSplitter(Qt::Horizontal, this);
-    layout->addWidget(split);
     m_tabs = new QTabWidget(split);
     m_tabs->setObjectName(QStringLiteral("tabHelp"));
-    auto *browser = new HelpBrowser(split);
-    browser->setObjectName(QStringLiteral("txtHelp"));
-    browser->setOpenExternalLinks(true);
-    m_browser = browser;
+    m_browser = new HelpBrowser(split);
+    m_browser->setObjectName(QStringLiteral("txtHelp"));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    layout->addWidget(makeToolBar());
+    layout->addWidget(split);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::followInContents);
 
     auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
@@ -106,7 +99,8 @@ bool HelpWindow::openCollection()
     }
     m_engine = engine;
     m_file = shipped.absoluteFilePath();
-    static_cast<HelpBrowser *>(m_browser)->engine = engine;
+    m_browser->setEngine(engine);
+    m_home->setEnabled(true);
 
     m_tabs->clear();
     QHelpContentWidget *contents = engine->contentWidget();
@@ -171,11 +165,88 @@ void HelpWindow::showMissing()
 void HelpWindow::showPage(const QUrl &url)
 {
     m_browser->setSource(url);
-    if (QHelpContentWidget *contents = m_engine ? m_engine->contentWidget() : nullptr) {
-        const QModelIndex item = contents->indexOf(url);
-        if (item.isValid())
-            contents->setCurrentIndex(item);
-    }
+}
+
+// The contents show where the page is, however it was reached.
+void HelpWindow::followInContents(const QUrl &url)
+{
+    QHelpContentWidget *contents = m_engine ? m_engine->contentWidget() : nullptr;
+    if (!contents)
+        return;
+    const QModelIndex item = contents->indexOf(url);
+    if (item.isValid())
+        contents->setCurrentIndex(item);
+}
+
+// Back, Forward and Home above the page, with the keys of a web browser.
+QToolBar *HelpWindow::makeToolBar()
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbHelp"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto add = [this, bar](const char *name, const QString &text, QStyle::StandardPixmap icon,
+                           const QList<QKeySequence> &keys, auto slot) {
+        QAction *action = bar->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_back = add("actHelpBack", tr("&Back"), QStyle::SP_ArrowBack, QKeySequence::keyBindings(QKeySequence::Back),
+                 [this] { m_browser->backward(); });
+    m_forward = add("actHelpForward", tr("&Forward"), QStyle::SP_ArrowForward,
+                    QKeySequence::keyBindings(QKeySequence::Forward), [this] { m_browser->forward(); });
+    m_home = add("actHelpHome", tr("&Home"), QStyle::SP_DirHomeIcon, {QKeySequence(Qt::ALT | Qt::Key_Home)},
+                 [this] { if (m_engine) showPage(startPage()); });
+    m_back->setEnabled(false);
+    m_forward->setEnabled(false);
+    m_home->setEnabled(false);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
+    return bar;
+}
+
+QRect HelpWindow::placeBeside(const QRect &screen, const QRect &available, const QSize &wanted)
+{
+    const QRect shown = screen.intersected(available).isEmpty() ? available : screen.intersected(available);
+    const int roomLeft = shown.left() - available.left();
+    const int roomRight = available.right() - shown.right();
+    const bool right = roomRight >= roomLeft;
+    const int room = right ? roomRight : roomLeft;
+    const int width = qMin(wanted.width(), room >= kNarrowest ? room : available.width());
+    int x;
+    if (room >= kNarrowest)
+        x = right ? shown.right() + 1 : shown.left() - width;
+    else  // no room beside it: as little over the screen as may be
+        x = right ? available.right() + 1 - width : available.left();
+    const int height = qMin(wanted.height(), available.height());
+    const int y = qBound(available.top(), shown.top(), available.bottom() + 1 - height);
+    return QRect(x, y, width, height);
+}
+
+QRect HelpWindow::areaOf(const QWidget *screen)
+{
+    const QWidget *frame = screen->isWindow() || !screen->parentWidget() ? screen : screen->parentWidget();
+    return frame->isWindow() ? frame->frameGeometry() : QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+}
+
+void HelpWindow::showBeside(const QWidget *screen)
+{
+    const QRect described = areaOf(screen);
+    // A help window already open where it hides nothing stays where the
+    // user put it.
+    if (isVisible() && !frameGeometry().intersects(described))
+        return;
+    // The window manager's frame: this window's own once shown, before that
+    // the frame of the screen's window, which has the same decorations.
+    const QWidget *framed = isVisible() ? static_cast<const QWidget *>(this) : screen->window();
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    const QRect available = screen->screen()->availableGeometry();
+    setGeometry(placeBeside(described, available, kPreferredSize.grownBy(margins)).marginsRemoved(margins));
 }
 
 void HelpWindow::showDefaultTopic()

@@ -218,6 +218,9 @@ HelpWindow *MdiMain::showHelp(const QString &screen)
     QDir::setCurrent(ProgramFolder::path());
     if (!m_help)
         m_help = new HelpWindow(this);
+    // Help on a screen stands beside it, so that both can be read.
+    if (QWidget *described = screen.isEmpty() ? nullptr : m_screens->find(screen))
+        m_help->showBeside(described);
     m_help->showTopic(screen);
     return m_help;
 }
