@@ -164,7 +164,10 @@ private slots:
             QVERIFY(user->shown.isEmpty());
         } else {
             QCOMPARE(user->shown.size(), 1);
-            QCOMPARE(user->last().text, kMissingText);
+            // The words kept, then the file named with what is wrong.
+            QVERIFY2(user->last().text.startsWith(kMissingText), qPrintable(user->last().text));
+            if (!path.isEmpty())
+                QVERIFY2(user->last().text.contains(path.left(150)), qPrintable(user->last().text));
             QCOMPARE(user->last().title, messageTitle);
             QCOMPARE(user->last().icon, Message::Icon::Information);
             QCOMPARE(user->last().buttons, Message::Buttons::Ok);

@@ -127,9 +127,11 @@ private slots:
         if (message) {
             QCOMPARE(user->shown.size(), 1);
             QCOMPARE(user->last().title, QStringLiteral(" Unable to find Database File."));
-            QCOMPARE(user->last().text,
-                     QStringLiteral("The Database file is not available or your network connection may be broken! "
-                                    "Use the File Open tool to locate the Database and connect."));
+            QVERIFY(user->last().text.startsWith(
+                QStringLiteral("The Database file is not available or your network connection may be broken! "
+                               "Use the File Open tool to locate the Database and connect.")));
+            if (!path.isEmpty())
+                QVERIFY(user->last().text.endsWith(QStringLiteral("The file %1 does not exist.").arg(path)));
             // The message came up over the splash, which showed only its
             // upper part under the product's name.
             QVERIFY(user->seen.first().splashUp);

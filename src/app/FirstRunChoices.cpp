@@ -1,6 +1,8 @@
 #include "app/FirstRunChoices.h"
 
+#include "app/DefaultFolders.h"
 #include "app/Dialogs.h"
+#include "app/LocationCheck.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenSupport.h"
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 FirstRunChoices::FirstRunChoices(std::function<void(const QString &)> useFile, std::function<void()> openExisting,
@@ -22,7 +23,7 @@ FirstRunChoices::FirstRunChoices(std::function<void(const QString &)> useFile, s
     setObjectName(QStringLiteral("firstRunChoices"));
     setWindowTitle(tr("Getting Started"));
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(tr("No master project file is set up yet. Choose how to start:"), this);
+    auto *intro = new QLabel(introText(Settings::location()), this);
     intro->setObjectName(QStringLiteral("lblFirstRun"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -42,6 +43,16 @@ FirstRunChoices::FirstRunChoices(std::function<void(const QString &)> useFile, s
     add("cmdFirstOpen", tr("&Open an Existing File..."),
         tr("Use a master project file you already have"), &FirstRunChoices::openExisting);
     layout->addStretch(1);
+}
+
+QString FirstRunChoices::introText(const QString &location)
+{
+    // A location that names a file no longer there (or not readable) is
+    // named, so the user knows which file went missing.
+    const QString problem = LocationCheck::describe(location);
+    if (problem.isEmpty())
+        return tr("No master project file is set up yet. Choose how to start:");
+    return problem + QLatin1Char(' ') + tr("Choose another master project file:");
 }
 
 QString FirstRunChoices::demoSource()
@@ -88,17 +99,20 @@ void FirstRunChoices::createNew()
 {
     SaveFileRequest request;
     request.title = tr("New Master Project File");
-    request.suggestedPath = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                .filePath(QStringLiteral("Projects.mdb"));
+    request.suggestedPath = QDir(DefaultFolders::documents()).filePath(QStringLiteral("Projects.mdb"));
     request.filters = {QStringLiteral("(*.mdb)")};
     QString target = Dialogs::saveFile(this, request).path;
     if (target.isEmpty())
         return;
+    // A name without a folder goes where the dialog proposed, never into the
+    // process's current folder.
+    if (QFileInfo(target).isRelative())
+        target = QDir(QFileInfo(request.suggestedPath).absolutePath()).filePath(target);
     if (QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".mdb");
     if (!copyOrTell(templateSource(), target))
         return;
-    m_useFile(QFileInfo(target).absoluteFilePath());
+    m_useFile(QDir::cleanPath(target));
 }
 
 void FirstRunChoices::openExisting()

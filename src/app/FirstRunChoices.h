@@ -23,6 +23,10 @@ public:
     FirstRunChoices(std::function<void(const QString &)> useFile, std::function<void()> openExisting,
                     QWidget *parent = nullptr);
 
+    // The line above the choices: what is wrong with the location, or that
+    // none is set up yet.
+    static QString introText(const QString &location);
+
     // The shipped files in the program's folder, and where the demo copy goes.
     static QString demoSource();
     static QString templateSource();
