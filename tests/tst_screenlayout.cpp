@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "TestEnvironment.h"
 
+#include "app/FieldWidths.h"
 #include "app/MdiMain.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenRegistry.h"
@@ -17,11 +18,12 @@
 #include <QMap>
 #include <QtTest>
 
-// Every registered screen, opened as a user opens it in a main window of
-// 1280×800 physical pixels (run once at scale 1 and once with
-// QT_SCALE_FACTOR=1.5): nothing cut off or lying over another control, no
-// grid heading cut short, and a screen larger than the area reachable by
-// scrolling.
+// Every screen, opened as a user opens it in a main window of 1280×800
+// physical pixels (run once at scale 1 and once with QT_SCALE_FACTOR=1.5):
+// nothing cut off or lying over another control, no grid heading cut short,
+// every grid column in view, fields wide enough for their values and growing
+// with the screen, drop-down lists as wide as their items, the screen inside
+// the area, and a screen larger than the area reachable by scrolling.
 class TestScreenLayout : public QObject
 {
     Q_OBJECT
@@ -52,14 +54,14 @@ private slots:
     void screenFits_data()
     {
         QTest::addColumn<QString>("name");
-        for (const QString &name : ScreenRegistry::names())
+        for (const QString &name : everyScreen())
             QTest::newRow(qPrintable(name)) << name;
     }
 
     void screenFits()
     {
         QFETCH(QString, name);
-        QWidget *screen = main->screens()->show(name);
+        QWidget *screen = open(name);
         QVERIFY2(screen, "the screen did not open");
         QCoreApplication::processEvents();
         QStringList faults;
@@ -78,15 +80,30 @@ private slots:
                                   .arg(sub->width()).arg(sub->height()).arg(room.width()).arg(room.height());
             }
         }
-        // Widened to a full-HD screen, one-line fields keep their width.
+        // Every column of every grid in view at the opening size (the area
+        // allowing).
         QWidget *frame = screen->isWindow() ? screen : screen->parentWidget();
-        QMap<QWidget *, int> opening;
-        for (QWidget *field : oneLineFields(screen))
+        if (frame->width() < main->mdiArea()->viewport()->width())
+            faults << LayoutCheck::hiddenColumns(screen);
+        // Text fields and list boxes show a typical value; lists drop down as
+        // wide as their longest item.
+        faults << LayoutCheck::narrowFields(screen, FieldWidths::kTypicalChars) << LayoutCheck::narrowPopups(screen);
+        // Widened by 600 px, text fields and list boxes grow with it; date
+        // pickers and number boxes keep their width.
+        QMap<QWidget *, int> opening, around;
+        for (QWidget *field : oneLineFields(screen)) {
             opening.insert(field, field->width());
-        frame->resize(1900, frame->height());
+            around.insert(field, field->parentWidget()->width());
+        }
+        frame->resize(frame->width() + 600, frame->height());
         QCoreApplication::processEvents();
         for (auto it = opening.cbegin(); it != opening.cend(); ++it) {
-            if (it.key()->width() > it.value())
+            // A field grows where the part of the screen holding it grows.
+            const bool grows = !qobject_cast<QAbstractSpinBox *>(it.key())
+                && it.key()->parentWidget()->width() > around.value(it.key());
+            if (grows && it.key()->width() <= it.value())
+                faults << QStringLiteral("%1 stayed %2 px wide").arg(it.key()->objectName()).arg(it.value());
+            if (qobject_cast<QAbstractSpinBox *>(it.key()) && it.key()->width() != it.value())
                 faults << QStringLiteral("%1 widened from %2 to %3 px").arg(it.key()->objectName()).arg(it.value()).arg(it.key()->width());
         }
         closeScreen(screen);
@@ -94,7 +111,63 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 
+    // Opened at its own size, every screen lies inside the area when its
+    // controls allow; maximised, it is no wider than the area.
+    void screenOpensInsideTheArea_data()
+    {
+        screenFits_data();
+    }
+    void screenOpensInsideTheArea()
+    {
+        QFETCH(QString, name);
+        QWidget *screen = open(name);
+        QVERIFY2(screen, "the screen did not open");
+        QCoreApplication::processEvents();
+        QStringList faults;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget())) {
+            const QRect room = main->mdiArea()->viewport()->rect();
+            const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+            if (sub->isMaximized()) {
+                // The Project List and Project Progress still need more width
+                // than a small area has (their rows of buttons and figures).
+                if (sub->width() > room.width() && (name == QLatin1String("frmJobList") || name == QLatin1String("frmJobProg")))
+                    QEXPECT_FAIL("", "its controls need more width than the area has", Continue);
+                QVERIFY2(sub->width() <= room.width(),
+                         qPrintable(QStringLiteral("maximised %1 px wide in an area of %2").arg(sub->width()).arg(room.width())));
+            } else {
+                if (least.width() <= room.width() && (sub->x() < 0 || sub->geometry().right() > room.right()))
+                    faults << QStringLiteral("columns %1..%2 in an area %3 wide").arg(sub->x()).arg(sub->geometry().right()).arg(room.width());
+                if (least.height() <= room.height() && (sub->y() < 0 || sub->geometry().bottom() > room.bottom()))
+                    faults << QStringLiteral("rows %1..%2 in an area %3 high").arg(sub->y()).arg(sub->geometry().bottom()).arg(room.height());
+            }
+        }
+        closeScreen(screen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
 private:
+    // Every screen a user can open: the registered ones and those only a
+    // menu item opens.
+    static QStringList everyScreen()
+    {
+        QStringList names = ScreenRegistry::names();
+        for (const ShellFixture::ScreenMenuItem &item : ShellFixture::screenMenuItems()) {
+            if (!names.contains(QLatin1String(item.screen)))
+                names << QLatin1String(item.screen);
+        }
+        return names;
+    }
+
+    QWidget *open(const QString &name)
+    {
+        for (const ShellFixture::ScreenMenuItem &item : ShellFixture::screenMenuItems()) {
+            if (name == QLatin1String(item.screen) && !ScreenRegistry::names().contains(name))
+                return ShellFixture::openFromMenu(*main, QLatin1String(item.item), name);
+        }
+        return main->screens()->show(name);
+    }
+
     // The text fields, list boxes and date pickers shown on a screen.
     static QList<QWidget *> oneLineFields(QWidget *screen)
     {

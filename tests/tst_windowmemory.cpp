@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QAction>
+#include <QGuiApplication>
 #include <QMap>
+#include <QScreen>
 #include <QtTest>
 
 // Where the user leaves windows and grid columns is where they come back,
@@ -228,7 +230,8 @@ private slots:
         QVERIFY(tile);
         tile->trigger();
         QCoreApplication::processEvents();
-        const QList<QRect> cells = ScreenManager::tileCells(main->mdiArea()->viewport()->rect(), int(frames.size()));
+        const QList<QRect> cells =
+            ScreenManager::tileCells(QRect(QPoint(), main->mdiArea()->contentsRect().size()), int(frames.size()));
         for (int i = 0; i < frames.size(); ++i) {
             QMdiSubWindow *frame = frames[i];
             QVERIFY(!frame->isMaximized());
@@ -236,8 +239,10 @@ private slots:
             QCOMPARE(frame->geometry().topLeft(), cells[i].topLeft());
             QCOMPARE(frame->width(), qMax(cells[i].width(), least.width()));
             QCOMPARE(frame->height(), qMax(cells[i].height(), least.height()));
-            // No window takes much more than its share of the width.
-            QVERIFY2(frame->width() <= qMax(least.width(), main->mdiArea()->viewport()->width() / 2 + 1),
+            // No window takes much more than its share of the width (the one
+            // restored from maximised is checked by its cell above).
+            if (i > 0)
+                QVERIFY2(frame->width() <= qMax(least.width(), main->mdiArea()->contentsRect().width() / 2 + 1),
                      qPrintable(QString::number(frame->width())));
         }
         for (QMdiSubWindow *frame : frames)
@@ -304,22 +309,40 @@ private slots:
 
     void mainWindowGeometryComesBack()
     {
+        // Sizes that fit the screen the test runs on.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize left = available.size() - QSize(100, 80);
         QMainWindow window;
-        window.setGeometry(60, 70, 900, 600);
+        window.setGeometry(QRect(available.topLeft() + QPoint(20, 30), left));
         WindowMemory::saveMainWindow(&window);
         QMainWindow again;
         QVERIFY(WindowMemory::restoreMainWindow(&again));
-        QCOMPARE(again.geometry().size(), QSize(900, 600));
+        QCOMPARE(again.geometry().size(), left);
 
         // Closing the main window stores its geometry.
         Settings::setLayoutValue(QStringLiteral("mdiMain/geometry"), QVariant());
         MdiMain other;
-        other.resize(1000, 700);
+        other.resize(left - QSize(30, 20));
         other.show();
+        const QSize closedAt = other.size();
         other.close();
         QMainWindow third;
+        third.setMinimumSize(other.minimumSize());
         QVERIFY(WindowMemory::restoreMainWindow(&third));
-        QCOMPARE(third.geometry().size(), QSize(1000, 700));
+        QCOMPARE(third.geometry().size(), closedAt);
+    }
+
+    // Stored on a larger screen: the main window comes back inside this one.
+    void mainWindowStaysOnTheScreen()
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QMainWindow window;
+        window.setGeometry(QRect(available.topLeft() + QPoint(300, 200), available.size() + QSize(700, 500)));
+        WindowMemory::saveMainWindow(&window);
+        QMainWindow again;
+        QVERIFY(WindowMemory::restoreMainWindow(&again));
+        QVERIFY2(available.contains(again.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(again.x()).arg(again.y()).arg(again.width()).arg(again.height())));
     }
 
     void addedRowIsChosenAndInView()

@@ -101,7 +101,9 @@ void adjustAfterThemeChange(QWidget *w)
     if (!w->styleSheet().isEmpty()) {
         const QString own = screenSheetOf(w);
         g_adjusting = true;
+        // The sheet's palette was worked out from the old theme's.
         w->setStyleSheet(QString());
+        w->setPalette(QPalette());
         w->setStyleSheet(own);
         g_adjusting = false;
     }

@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -60,13 +62,33 @@ int typicalWidth(QWidget *field)
     return text + qMax(0, field->minimumSizeHint().width() - field->fontMetrics().maxWidth());
 }
 
+// A field takes its share of the room a widened screen gives its layout,
+// before any spacer beside it does.
+void stretchCellOf(QWidget *field)
+{
+    QLayout *layout = field->parentWidget() ? layoutHolding(field->parentWidget()->layout(), field) : nullptr;
+    if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
+        if (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft) {
+            if (box->stretch(box->indexOf(field)) == 0)
+                box->setStretchFactor(field, 1);
+        }
+    } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(field), &row, &column, &rowSpan, &columnSpan);
+        if (grid->columnStretch(column) == 0)
+            grid->setColumnStretch(column, 1);
+    }
+}
+
 void letGrow(QWidget *field)
 {
     field->setMinimumWidth(qMax(field->minimumWidth(), typicalWidth(field)));
+    if (!growsWithTheLayout(field))
+        return;
     QSizePolicy policy = field->sizePolicy();
-    if (growsWithTheLayout(field))
-        policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
     field->setSizePolicy(policy);
+    stretchCellOf(field);
 }
 
 void widenPopup(QComboBox *box)

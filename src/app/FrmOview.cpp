@@ -1,5 +1,7 @@
 #include "app/FrmOview.h"
 
+#include "app/Contrast.h"
+
 #include "app/MdiMain.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenManager.h"
@@ -133,6 +135,12 @@ QLabel *FrmOview::makeBanner(const char *name, const char *text)
     banner->setAutoFillBackground(true);
     banner->setBackgroundRole(QPalette::Highlight);
     banner->setForegroundRole(QPalette::HighlightedText);
+    // The theme's highlight pair does not always read well enough for
+    // text (Fusion's light one is 3.7:1): its text in the shade that does.
+    QPalette p = banner->palette();
+    p.setColor(QPalette::HighlightedText,
+               Contrast::readableOn(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)));
+    banner->setPalette(p);
     banner->setMargin(4);
     QFont f = banner->font();
     f.setBold(true);

@@ -252,7 +252,8 @@ void ScreenManager::tile()
         if (sub->isVisible() && !sub->isMinimized())
             shown << sub;
     }
-    const QList<QRect> cells = tileCells(m_area->viewport()->rect(), int(shown.size()));
+    // The area without scroll bars: windows that fit their cells need none.
+    const QList<QRect> cells = tileCells(QRect(QPoint(), m_area->contentsRect().size()), int(shown.size()));
     for (qsizetype i = 0; i < shown.size(); ++i) {
         QMdiSubWindow *sub = shown.at(i);
         if (sub->isMaximized())

@@ -42,7 +42,7 @@ public:
     void saveLayout();
 
     // Window > Tile: the area's shown screens (not minimised) side by side in
-    // an even grid over the area's visible part, in the order they were
+    // an even grid over the area (without its scroll bars), in the order they were
     // opened; a maximised one is restored first.  A screen whose controls
     // need more than its cell keeps that much.
     void tile();

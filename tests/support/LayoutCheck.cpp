@@ -1,6 +1,10 @@
 #include "LayoutCheck.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -116,6 +120,57 @@ QStringList undersized(const QWidget *screen)
                       .arg(nameOf(screen))
                       .arg(screen->width()).arg(screen->height())
                       .arg(least.width()).arg(least.height());
+    return faults;
+}
+
+QStringList hiddenColumns(const QWidget *screen)
+{
+    QStringList faults;
+    for (const QTableView *grid : screen->findChildren<QTableView *>()) {
+        if (!grid->isVisibleTo(screen) || !grid->model())
+            continue;
+        const QHeaderView *header = grid->horizontalHeader();
+        // The last column may stretch; it is in view when it starts in view
+        // with room for its caption.
+        const int needed = header->length() - header->sectionSize(header->logicalIndex(header->count() - 1))
+            + header->sectionSizeHint(header->logicalIndex(header->count() - 1));
+        if (needed > grid->viewport()->width())
+            faults << QStringLiteral("%1: columns need %2 px, %3 shown").arg(nameOf(grid)).arg(needed).arg(grid->viewport()->width());
+    }
+    return faults;
+}
+
+QStringList narrowFields(const QWidget *screen, int chars)
+{
+    QStringList faults;
+    for (const QWidget *w : screen->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(screen))
+            continue;
+        const auto *edit = qobject_cast<const QLineEdit *>(w);
+        const bool textField = edit && !qobject_cast<const QComboBox *>(w->parentWidget())
+            && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+        if (!textField && !qobject_cast<const QComboBox *>(w))
+            continue;
+        const int wanted = textField ? qMin(chars, edit->maxLength()) : chars;
+        // The field's text area, without frame and arrow.
+        const int text = w->fontMetrics().horizontalAdvance(QString(wanted, QLatin1Char('x')));
+        if (w->width() < text)
+            faults << QStringLiteral("%1 is %2 px wide, %3 characters need %4").arg(nameOf(w)).arg(w->width()).arg(wanted).arg(text);
+    }
+    return faults;
+}
+
+QStringList narrowPopups(const QWidget *screen)
+{
+    QStringList faults;
+    for (const QComboBox *box : screen->findChildren<QComboBox *>()) {
+        int longest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            longest = qMax(longest, box->view()->fontMetrics().horizontalAdvance(box->itemText(i)));
+        const int room = box->screen() ? box->screen()->availableGeometry().width() : longest;
+        if (box->view()->minimumWidth() < qMin(longest, room))
+            faults << QStringLiteral("%1: its list is %2 px wide, its longest item %3").arg(nameOf(box)).arg(box->view()->minimumWidth()).arg(longest);
+    }
     return faults;
 }
 

@@ -18,5 +18,14 @@ QStringList overlapping(const QWidget *screen);
 QStringList elidedHeadings(const QWidget *screen);
 // A screen smaller than the least its layout needs.
 QStringList undersized(const QWidget *screen);
+// Shown grids whose columns do not all fit in the grid's width (a column
+// only reached by scrolling sideways).
+QStringList hiddenColumns(const QWidget *screen);
+// Shown text fields and list boxes narrower than chars average characters
+// (or a text field's maximum length when shorter).
+QStringList narrowFields(const QWidget *screen, int chars);
+// List boxes whose drop-down list is narrower than their longest item (or
+// the screen's width).
+QStringList narrowPopups(const QWidget *screen);
 
 } // namespace LayoutCheck
