@@ -197,6 +197,7 @@ private slots:
                                              "mnuFileSrv|Connect to a &Server...||1",
                                              "mnuFileNew|&New Project Master File||1",
                                              QStringLiteral("mnuFileBackup|Back Up Master File\u2026||1"),
+                                             QStringLiteral("mnuFilePassword|Change Master File Password\u2026||1"),
                                              "mnusep3|-",
                                              "mnuFileOv|Overview||1",
                                              "mnuFileNewPro|&New Project||0",

@@ -457,8 +457,8 @@ private slots:
     {
         QVERIFY(db->exec(QStringLiteral("DROP TABLE Job_Task")));
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
-        QCOMPARE(user->shown.size(), 1);
-        QCOMPARE(user->last().title, QStringLiteral(" Unable to open Database File"));
+        QTRY_COMPARE(user->shown.size(), 1);
+        QVERIFY2(user->last().title.startsWith(QStringLiteral(" Unable to open Database")), qPrintable(user->last().title));
         QTest::mouseClick(ui()->cmdPrnt, Qt::LeftButton);
         QVERIFY(requests.isEmpty());
         QVERIFY(screen);

@@ -53,6 +53,11 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
 
+    std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request) override
+    {
+        return askPasswordInDialog(parent, request);
+    }
+
     std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) override
     {
         QDialog dialog(parent);
@@ -143,6 +148,11 @@ bool pageSetup(QWidget *parent, QPrinter *printer)
 std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial)
 {
     return presenter()->chooseServer(parent, initial);
+}
+
+std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request)
+{
+    return presenter()->askPassword(parent, request);
 }
 
 void setPresenter(DialogPresenter *p)

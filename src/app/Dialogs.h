@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PasswordDialog.h"
 #include "app/ServerChoice.h"
 
 #include <QString>
@@ -50,6 +51,8 @@ public:
     // refuses a choice with a problem (ServerChoice::problem) and stays
     // open with what was typed.
     virtual std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) = 0;
+    // A password typed by the user, or nothing when cancelled.
+    virtual std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request) = 0;
 };
 
 namespace Dialogs {
@@ -59,6 +62,7 @@ SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request);
 bool choosePrinter(QWidget *parent, QPrinter *printer);
 bool pageSetup(QWidget *parent, QPrinter *printer);
 std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial);
+std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request);
 
 void setPresenter(DialogPresenter *presenter);  // null restores the real dialogs
 DialogPresenter *presenter();

@@ -7,6 +7,7 @@
 #include "app/FrmTip.h"
 #include "app/HelpWindow.h"
 #include "app/LocationCheck.h"
+#include "app/PasswordPrompt.h"
 #include "reports/FrmPortfolio.h"
 #include "reports/Reports.h"
 #include "app/Messages.h"
@@ -133,6 +134,11 @@ void MdiMain::addExtraActions()
     backup->setObjectName(QStringLiteral("mnuFileBackup"));
     ui->mnuFile->insertAction(ui->mnusep3, backup);
     connect(backup, &QAction::triggered, this, [this]() { BackupCommand::run(this); });
+
+    auto *password = new QAction(QStringLiteral("Change Master File Password\u2026"), this);
+    password->setObjectName(QStringLiteral("mnuFilePassword"));
+    ui->mnuFile->insertAction(ui->mnusep3, password);
+    connect(password, &QAction::triggered, this, [this]() { PasswordPrompt::changeMasterFilePassword(this); });
 
     auto *portfolio = new QAction(QStringLiteral("Portfolio Chart"), this);
     portfolio->setObjectName(QStringLiteral("mnuRepPortfolio"));

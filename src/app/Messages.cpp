@@ -20,7 +20,8 @@ public:
         }
         if (message.buttons == Message::Buttons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::Yes);
+            box.setDefaultButton(message.defaultAnswer == Message::Answer::No ? QMessageBox::No : QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::No);
             return box.exec() == QMessageBox::Yes ? Message::Answer::Yes : Message::Answer::No;
         }
         box.setStandardButtons(QMessageBox::Ok);
@@ -54,6 +55,13 @@ void inform(QWidget *parent, const QString &text, const QString &title)
 bool ask(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, {text, title, Message::Icon::Question, Message::Buttons::YesNo}) == Message::Answer::Yes;
+}
+
+bool confirm(QWidget *parent, const QString &text, const QString &title)
+{
+    Message message{text, title, Message::Icon::Question, Message::Buttons::YesNo};
+    message.defaultAnswer = Message::Answer::No;
+    return show(parent, message) == Message::Answer::Yes;
 }
 
 void setPresenter(MessagePresenter *p)

@@ -17,6 +17,8 @@ struct Message
     QString title;
     Icon icon = Icon::Information;
     Buttons buttons = Buttons::Ok;
+    // The answer Enter gives to a Yes/No question.
+    Answer defaultAnswer = Answer::Yes;
 };
 
 class MessagePresenter
@@ -35,6 +37,9 @@ Message::Answer show(QWidget *parent, const Message &message);
 void inform(QWidget *parent, const QString &text, const QString &title);
 // A Yes/No question with the question icon; true for Yes.
 bool ask(QWidget *parent, const QString &text, const QString &title);
+// A Yes/No question whose default answer is No, for what cannot be undone
+// (deleting, replacing a file): true only when the user chose Yes.
+bool confirm(QWidget *parent, const QString &text, const QString &title);
 
 // Replaces the presenter (tests); null restores message boxes.
 void setPresenter(MessagePresenter *presenter);

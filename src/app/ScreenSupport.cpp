@@ -1,9 +1,11 @@
 #include "app/ScreenSupport.h"
 
 #include "app/Messages.h"
+#include "app/PasswordPrompt.h"
 #include "db/Availability.h"
 #include "db/Formatting.h"
 #include "db/RecordSet.h"
+#include "db/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,9 +33,15 @@ std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<Record
 {
     installReadFailureReporting();
     Availability::Result result;
-    {
-        WaitCursor busy;
-        result = Availability::check(recordSets);
+    for (;;) {
+        {
+            WaitCursor busy;
+            result = Availability::check(recordSets);
+        }
+        // A password that does not open the master project is asked for
+        // rather than only named as a setting.
+        if (result.error.kind != DbError::WrongPassword || !PasswordPrompt::askAfterRefusal(screen, Settings::location()))
+            break;
     }
     if (!result.ok()) {
         const Availability::Message m = Availability::messageFor(result.error);

@@ -97,6 +97,13 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params, DbErro
     return value;
 }
 
+bool Database::changePassword(const QString &, DbError *error)
+{
+    if (error)
+        *error = DbError(DbError::Failed, QStringLiteral("the password of a server login is changed on the server"));
+    return false;
+}
+
 QVariant Database::toStorage(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())

@@ -108,6 +108,11 @@ public:
     // Prepares one statement; null and error set when the engine refuses it.
     virtual std::unique_ptr<StatementEngine> prepare(const QString &sql, DbError *error) = 0;
 
+    // Encrypts the master project afresh under a new password (the file
+    // engine, all or nothing); a server's logins are the server's own, so
+    // there it fails.
+    virtual bool changePassword(const QString &newPassword, DbError *error);
+
     // Conversion between the engine's storage and program values.
     static QVariant toStorage(const QVariant &value);
     // A stored value of the wrong kind or out of range (text or 1e300 in a

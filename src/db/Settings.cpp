@@ -138,8 +138,17 @@ QString defaultDatabasePassword()
     return QStringLiteral("wombat582k");
 }
 
+// The file password given for this run only.
+static QString &sessionFilePassword()
+{
+    static QString password;
+    return password;
+}
+
 QString databasePassword()
 {
+    if (!sessionFilePassword().isEmpty())
+        return sessionFilePassword();
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, kStartupApp);
     const QString key = QStringLiteral("Startup/DbPassword");
     if (!store.contains(key))
@@ -150,6 +159,7 @@ QString databasePassword()
 
 void setDatabasePassword(const QString &password)
 {
+    sessionFilePassword().clear();
     writeStartup(QStringLiteral("Startup/DbPassword"), password);
 }
 
@@ -172,6 +182,21 @@ void setServerPassword(const QString &location, const QString &password)
     if (identity.isEmpty())
         return;
     writeStartup(serverPasswordKey(identity), password.isEmpty() ? std::nullopt : std::optional<QString>(password));
+}
+
+void setPasswordForThisRun(const QString &location, const QString &password)
+{
+    if (!Database::isServerLocation(location)) {
+        sessionFilePassword() = password;
+        return;
+    }
+    const QString identity = ServerLocation::identity(location);
+    if (identity.isEmpty())
+        return;
+    if (password.isEmpty())
+        sessionPasswords().remove(identity);
+    else
+        sessionPasswords().insert(identity, password);
 }
 
 QString passwordFor(const QString &location)

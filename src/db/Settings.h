@@ -42,6 +42,11 @@ QString defaultDatabasePassword();
 QString serverPassword(const QString &location);
 void setServerPassword(const QString &location, const QString &password);
 
+// A password given for this run only, as when it was asked for and not to
+// be remembered: the file password (databasePassword() answers it) for a
+// file, that server's login password for a server location.  Empty ends it.
+void setPasswordForThisRun(const QString &location, const QString &password);
+
 // The password to open a location with: the database password for a file;
 // for a server, the password written in the location itself, else the one
 // given for this run, else the kept one, else empty.

@@ -332,6 +332,24 @@ std::shared_ptr<Database> SqliteDatabase::createEmpty(const QString &path, const
     return db;
 }
 
+bool SqliteDatabase::changePassword(const QString &newPassword, DbError *error)
+{
+    // The engine rewrites every page under the key of the new password
+    // (the file keeps its salt) in one write transaction: a failure leaves
+    // the file under the old password.
+    if (newPassword.isEmpty()) {
+        if (error)
+            *error = DbError(DbError::InvalidData, QStringLiteral("a master file needs a password"));
+        return false;
+    }
+    const QByteArray key = newPassword.toUtf8();
+    const int rc = sqlite3_rekey(m_db, key.constData(), int(key.size()));
+    const DbError e = rc == SQLITE_OK ? DbError() : lastEngineError(rc);
+    if (error)
+        *error = e;
+    return !e;
+}
+
 DbError SqliteDatabase::lastEngineError(int resultCode) const
 {
     const QString message = engineMessage(m_db);

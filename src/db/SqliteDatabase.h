@@ -33,6 +33,7 @@ public:
     bool setCounterHighWater(const TableDef &table, qint64 value, DbError *error) override;
 
     std::unique_ptr<StatementEngine> prepare(const QString &sql, DbError *error) override;
+    bool changePassword(const QString &newPassword, DbError *error) override;
 
     // Classifies the connection's last engine error.
     DbError lastEngineError(int resultCode) const;

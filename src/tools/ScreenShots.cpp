@@ -55,6 +55,7 @@ public:
     bool choosePrinter(QWidget *, QPrinter *) override { return false; }
     bool pageSetup(QWidget *, QPrinter *) override { return false; }
     std::optional<ServerChoice> chooseServer(QWidget *, const ServerChoice &) override { return std::nullopt; }
+    std::optional<PasswordAnswer> askPassword(QWidget *, const PasswordRequest &) override { return std::nullopt; }
 };
 
 // Puts the picture into the page of its screen; a screen without a page has

@@ -56,3 +56,9 @@ std::optional<ServerChoice> ScriptedMessages::chooseServer(QWidget *, const Serv
     serverRequests << initial;
     return serversToChoose.isEmpty() ? std::nullopt : serversToChoose.takeFirst();
 }
+
+std::optional<PasswordAnswer> ScriptedMessages::askPassword(QWidget *, const PasswordRequest &request)
+{
+    passwordRequests << request;
+    return passwordsToGive.isEmpty() ? std::nullopt : passwordsToGive.takeFirst();
+}

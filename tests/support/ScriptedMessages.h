@@ -27,6 +27,8 @@ public:
     int pageSetupRequests = 0;          // page set-up is always cancelled
     QList<std::optional<ServerChoice>> serversToChoose;  // consumed by chooseServer; none = cancel
     QList<ServerChoice> serverRequests;
+    QList<std::optional<PasswordAnswer>> passwordsToGive;  // consumed by askPassword; none = cancel
+    QList<PasswordRequest> passwordRequests;
 
     Message::Answer present(QWidget *parent, const Message &message) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
@@ -34,6 +36,7 @@ public:
     bool choosePrinter(QWidget *parent, QPrinter *printer) override;
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
     std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) override;
+    std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request) override;
 
     Message last() const { return shown.isEmpty() ? Message() : shown.last(); }
     void clear() { shown.clear(); }
