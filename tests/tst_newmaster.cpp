@@ -29,7 +29,7 @@ namespace {
 
 const QString kSuccessText = QStringLiteral(
     "You have successfully set up a new Master Project File!. You must now Open this file to begin using it. "
-    "Go to Open New Master File.");
+    "Go to Open New Master File.\n\nThe new file is %1");
 const QString kInUseText = QStringLiteral(
     "You attempted to copy a database that is open. You must first close any forms before continuing!");
 const QString kMissingText = QStringLiteral(
@@ -167,7 +167,9 @@ private slots:
             Settings::setLocation(outFolder + QLatin1Char('/') + QString(300, QLatin1Char('x')) + ".mdb");
         auto screen = openScreen();
         QCOMPARE(user->shown.size(), 1);
-        QCOMPARE(user->last().text, kMissingText);
+        QVERIFY(user->last().text.startsWith(kMissingText));
+        if (location == "deleted")
+            QVERIFY(user->last().text.contains(QStringLiteral("The file %1 does not exist.").arg(source)));
         QCOMPARE(user->last().title, title);
         QCOMPARE(user->last().icon, Message::Icon::Information);
         QVERIFY(screen->isVisible());
@@ -182,7 +184,7 @@ private slots:
         save(screen.get(), typed);
 
         QCOMPARE(user->shown.size(), 1);
-        QCOMPARE(user->last().text, kSuccessText);
+        QCOMPARE(user->last().text, kSuccessText.arg(typed + QStringLiteral(".mdb")));
         QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
         QCOMPARE(user->last().icon, Message::Icon::Information);
         QVERIFY(!screen->isVisible());
@@ -196,40 +198,73 @@ private slots:
     void targetName_data()
     {
         QTest::addColumn<QString>("typed");     // %1 = the out folder
-        QTest::addColumn<QString>("expected");  // file made in the out folder
-        QTest::newRow("bare name: the current folder") << "Copy" << "Copy.mdb";
+        QTest::addColumn<QString>("expected");  // the file made, under the scratch folder
+        QTest::newRow("bare name: beside the master file") << "Copy" << "Copy.mdb";
         QTest::newRow("name with a blank") << "Job Files 2027" << "Job Files 2027.mdb";
-        QTest::newRow("full path") << "%1/Full" << "Full.mdb";
-        QTest::newRow("relative path") << "../out/Relative" << "Relative.mdb";
+        QTest::newRow("full path") << "%1/Full" << "out/Full.mdb";
+        QTest::newRow("relative path: from the master file's folder") << "out/Relative" << "out/Relative.mdb";
         QTest::newRow("extension typed too") << "Typed.mdb" << "Typed.mdb.mdb";
     }
 
+    // A name is never taken in the process's current folder, which the user
+    // cannot see: the success message names the file made.
     void targetName()
     {
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         const QString current = env->scratchPath(QStringLiteral("current"));
         QVERIFY(QDir().mkpath(current));
-        QVERIFY(QDir::setCurrent(typed.startsWith("..") ? current : outFolder));
+        QVERIFY(QDir::setCurrent(current));
         auto screen = openScreen();
         save(screen.get(), typed.contains("%1") ? typed.arg(outFolder) : typed);
+        const QString made = env->scratchPath(expected);
         QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
-        QCOMPARE(filesIn(outFolder), QStringList{expected});
-        QCOMPARE(contents(outFolder + QLatin1Char('/') + expected), contents(source));
+        QCOMPARE(user->last().text, kSuccessText.arg(made));
+        QVERIFY(filesIn(current).isEmpty());
+        QCOMPARE(contents(made), contents(source));
+        QCOMPARE(FrmNewMast::targetFor(typed.contains("%1") ? typed.arg(outFolder) : typed, source), made);
     }
 
-    void existingFileIsReplaced()
+    void existingFileIsReplacedOnlyWhenConfirmed_data()
     {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes: replaced") << true;
+        QTest::newRow("No: kept, the screen stays with the name") << false;
+    }
+
+    // Typing the name of an existing file asks first, No by default; No
+    // leaves the file and the screen as they were.
+    void existingFileIsReplacedOnlyWhenConfirmed()
+    {
+        QFETCH(bool, replace);
         const QString target = outFolder + QStringLiteral("/Old.mdb");
         const QString other = env->makeMasterFile(QStringLiteral("out/Old.mdb"));  // the empty template
         QCOMPARE(other, target);
-        QVERIFY(contents(target) != contents(source));
+        const QStringList before = contents(target);
+        QVERIFY(before != contents(source));
         auto screen = openScreen();
+        user->answers = {replace ? Message::Answer::Yes : Message::Answer::No};
         save(screen.get(), outFolder + QStringLiteral("/Old"));
-        QCOMPARE(user->shown.size(), 1);
-        QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
-        QCOMPARE(contents(target), contents(source));
+
+        const Message question = user->shown.first();
+        QCOMPARE(question.buttons, Message::Buttons::YesNo);
+        QCOMPARE(question.defaultAnswer, Message::Answer::No);
+        QVERIFY2(question.text.contains(target), qPrintable(question.text));
+        QVERIFY(question.text.contains(QStringLiteral("replace")));
         QCOMPARE(filesIn(outFolder), QStringList{"Old.mdb"});
+        if (replace) {
+            QCOMPARE(user->shown.size(), 2);
+            QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
+            QCOMPARE(user->last().text, kSuccessText.arg(target));
+            QCOMPARE(contents(target), contents(source));
+            QVERIFY(!screen->isVisible());
+        } else {
+            QCOMPARE(user->shown.size(), 1);
+            QCOMPARE(contents(target), before);
+            QVERIFY(screen->isVisible());
+            QCOMPARE(screen->ui()->txtNew->text(), outFolder + QStringLiteral("/Old"));
+            QCOMPARE(screen->ui()->txtNew->selectedText(), screen->ui()->txtNew->text());
+        }
     }
 
     // Another workstation holds the file locked while it writes: the in-use
@@ -292,7 +327,8 @@ private slots:
         QVERIFY(filesIn(outFolder).isEmpty());
         save(screen.get(), QStringLiteral("Named"));
         QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
-        QCOMPARE(filesIn(outFolder), QStringList{"Named.mdb"});
+        QVERIFY(filesIn(outFolder).isEmpty());  // beside the master file, not in the current folder
+        QVERIFY(QFile::exists(QFileInfo(source).absolutePath() + QStringLiteral("/Named.mdb")));
     }
 
     // A control character in the name is refused with the reason, and the
@@ -414,8 +450,8 @@ private slots:
     }
 
     // Through the main window: File > New Project Master File, a bare name
-    // after Help (the program's folder is current), then File > Open on the
-    // new file, whose screens then open.
+    // after Help (the program's folder is current) lands beside the master
+    // file in use, then File > Open on the new file, whose screens then open.
     void madeThenOpenedFromTheMainWindow()
     {
         registerAllScreens();
@@ -437,9 +473,11 @@ private slots:
         QVERIFY(!(frame->windowFlags() & Qt::WindowMinimizeButtonHint));
         save(screen, QStringLiteral("Branch"));
         QCOMPARE(user->last().title, QStringLiteral(" Database Replication"));
-        const QString made = program + QStringLiteral("/Branch.mdb");
+        const QString made = QFileInfo(source).absolutePath() + QStringLiteral("/Branch.mdb");
+        QCOMPARE(user->last().text, kSuccessText.arg(made));
         QVERIFY(QFile::exists(made));
         QVERIFY(filesIn(outFolder).isEmpty());
+        QVERIFY(filesIn(program).isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("Tallyvane - ") + source);
 
         user->filesToOpen << made;

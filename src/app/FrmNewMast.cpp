@@ -1,5 +1,6 @@
 #include "app/FrmNewMast.h"
 
+#include "app/DefaultFolders.h"
 #include "app/LocationCheck.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
@@ -58,9 +59,33 @@ FrmNewMast *FrmNewMast::create(QWidget *parent)
     return screen;
 }
 
-QString FrmNewMast::targetFor(const QString &typed)
+QString FrmNewMast::targetFor(const QString &typed, const QString &location)
 {
-    return QFileInfo(typed + QStringLiteral(".mdb")).absoluteFilePath();
+    const QString name = typed + QStringLiteral(".mdb");
+    if (QFileInfo(name).isAbsolute())
+        return QDir::cleanPath(name);
+    // A name without a folder (or a folder relative to it) is taken beside
+    // the master file in use, where the user last chose a file; a server
+    // location has no folder, so the documents folder stands in.
+    const QString folder = location.isEmpty() || Database::isServerLocation(location)
+        ? DefaultFolders::documents()
+        : QFileInfo(location).absolutePath();
+    return QDir::cleanPath(QDir(folder).filePath(name));
+}
+
+bool FrmNewMast::isMasterFileInUse(const QString &target)
+{
+    const QString location = Settings::location();
+    if (Database::isServerLocation(location))
+        return false;
+    const QFileInfo inUse(location), wanted(target);
+    return inUse.exists() && wanted.exists() && inUse.canonicalFilePath() == wanted.canonicalFilePath();
+}
+
+void FrmNewMast::keepTyping()
+{
+    m_ui->txtNew->setFocus();
+    m_ui->txtNew->selectAll();
 }
 
 void FrmNewMast::showEvent(QShowEvent *event)
@@ -82,7 +107,7 @@ void FrmNewMast::cmdSaveClicked()
         m_ui->txtNew->setFocus();
         return;
     }
-    const QString target = targetFor(typed);
+    const QString target = targetFor(typed, Settings::location());
     // A name the copy may not take (a control character, a working file of
     // the engine's): the name stays typed, to be corrected.
     if (const QString refusal = Refusals::copyTargetRefusal(Settings::location(), target); !refusal.isEmpty()) {
@@ -91,24 +116,42 @@ void FrmNewMast::cmdSaveClicked()
         Refusals::focusField(m_ui->txtNew);
         return;
     }
+    // Copying the master file onto itself would pull the file from under
+    // everyone using it: the user types another name.
+    if (isMasterFileInUse(target)) {
+        tellMasterFileInUse(target);
+        return;
+    }
+    // Another file of that name is replaced only when the user says so.
+    if (QFileInfo(target).isFile()
+        && !Messages::confirm(this,
+                              QStringLiteral("%1 already exists. Do you want to replace it with a copy of the master "
+                                             "file in use? Everything in %2 will be lost.")
+                                  .arg(native(target), QFileInfo(target).fileName()),
+                              kScreenTitle)) {
+        keepTyping();
+        return;
+    }
     MasterFileCopy::Result result;
     {
         WaitCursor busy;
         result = MasterFileCopy::copy(Settings::location(), target, Settings::databasePassword(), m_options);
     }
-    // Copying the master file onto itself would pull the file from under
-    // everyone using it: the user types another name.
     if (result.outcome == MasterFileCopy::Outcome::SameFile) {
-        Messages::inform(this,
-                         QStringLiteral("%1 is the master file in use. Please type another name for the new "
-                                        "Master Project File.").arg(native(target)),
-                         kScreenTitle);
-        m_ui->txtNew->setFocus();
-        m_ui->txtNew->selectAll();
+        tellMasterFileInUse(target);
         return;
     }
     report(result, target);
     closeScreen(this);
+}
+
+void FrmNewMast::tellMasterFileInUse(const QString &target)
+{
+    Messages::inform(this,
+                     QStringLiteral("%1 is the master file in use. Please type another name for the new "
+                                    "Master Project File.").arg(native(target)),
+                     kScreenTitle);
+    keepTyping();
 }
 
 void FrmNewMast::report(const MasterFileCopy::Result &result, const QString &target)
@@ -119,7 +162,8 @@ void FrmNewMast::report(const MasterFileCopy::Result &result, const QString &tar
     case Outcome::Copied:
         Messages::inform(this,
                          QStringLiteral("You have successfully set up a new Master Project File!. You must now Open "
-                                        "this file to begin using it. Go to Open New Master File."),
+                                        "this file to begin using it. Go to Open New Master File.\n\n"
+                                        "The new file is %1").arg(native(target)),
                          QStringLiteral(" Database Replication"));
         return;
     case Outcome::SourceInUse: {
