@@ -87,7 +87,8 @@ private slots:
         preview.exportPdfAs();
         QCOMPARE(user->saveRequests.size(), 2);
         QCOMPARE(user->saveRequests.last().suggestedPath,
-                 QDir(QFileInfo(first).absolutePath()).filePath(QStringLiteral("Client Listing.pdf")));
+                 QDir(QFileInfo(first).absolutePath())
+                     .filePath(QStringLiteral("Client Listing %1.pdf").arg(QDate::currentDate().toString(Qt::ISODate))));
     }
 };
 

@@ -266,7 +266,7 @@ void TestReportListings::projectListByStatus()
     r.report = QStringLiteral("DataRepProList");
     r.projectStatus = ReportRequest::ProjectStatus(status);
     const ReportDocument doc = build(r);
-    QCOMPARE(doc.title, QStringLiteral("Project List from Master File"));
+    QCOMPARE(doc.title, QStringLiteral("List of Projects in Master File"));
     const QStringList codes = column(doc, QStringLiteral("Job_Code"));
     QCOMPARE(codes, codesWhere(where));
     if (status == int(ReportRequest::ProjectStatus::All)) {

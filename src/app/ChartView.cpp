@@ -1,5 +1,6 @@
 #include "app/ChartView.h"
 
+#include "app/DefaultFolders.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/StatusNote.h"
@@ -234,7 +235,7 @@ void ChartView::exportWithDialog()
     // Not every character a title may hold is welcome in a file name.
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
     request.suggestedPath =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(name + QStringLiteral(".png"));
+        QDir(DefaultFolders::pictures()).filePath(name + QStringLiteral(".png"));
     request.filters = exportFilters();
     const SaveFileChoice choice = Dialogs::saveFile(this, request);
     if (choice.cancelled())

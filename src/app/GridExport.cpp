@@ -1,19 +1,22 @@
 #include "app/GridExport.h"
 
+#include "app/DefaultFolders.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/ScreenSupport.h"
+#include "app/StatusNote.h"
 #include "db/RecordSet.h"
 #include "db/RecordSetModel.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSaveFile>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTableView>
 
 #include <algorithm>
@@ -166,19 +169,29 @@ QStringList exportFilters()
             QStringLiteral("CSV with byte-order mark, raw values (*.csv)")};
 }
 
+QString suggestedName(QTableView *view, const QDate &date)
+{
+    QString title = DefaultFolders::screenTitle(view);
+    // A screen with several grids adds the caption of the one exported.
+    QWidget *screen = DefaultFolders::screenOf(view);
+    if (screen && screen->findChildren<QTableView *>().size() > 1) {
+        if (auto *caption = screen->findChild<QLabel *>(view->objectName() + QStringLiteral("Caption"));
+            caption && !caption->text().isEmpty())
+            title = title.isEmpty() ? caption->text() : title + QStringLiteral(" - ") + caption->text();
+    }
+    return QFileInfo(DefaultFolders::datedPath(QString(), title, date, QStringLiteral("csv"))).fileName();
+}
+
 void exportWithDialog(QTableView *view)
 {
     SaveFileRequest request;
     request.title = QStringLiteral("Export to CSV");
-    QWidget *screen = view->window();
-    const QString name = screen && !screen->objectName().isEmpty() ? screen->objectName() : QStringLiteral("export");
-    request.suggestedPath = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                .filePath(name + QLatin1Char('-') + view->objectName() + QStringLiteral(".csv"));
+    request.suggestedPath = QDir(DefaultFolders::documents()).filePath(suggestedName(view, QDate::currentDate()));
     request.filters = exportFilters();
     const SaveFileChoice choice = Dialogs::saveFile(view, request);
     if (choice.cancelled())
         return;
-    QString path = choice.path;
+    QString path = QFileInfo(choice.path).absoluteFilePath();
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     const Values values = choice.filterIndex % 2 == 1 ? Values::Raw : Values::AsShown;
@@ -195,7 +208,9 @@ void exportWithDialog(QTableView *view)
         m.text = QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), error);
         m.icon = Message::Icon::Critical;
         Messages::show(view, m);
+        return;
     }
+    StatusNote::tell(QObject::tr("CSV written to %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 } // namespace GridExport

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDate;
 class QTableView;
 class QWidget;
 
@@ -33,6 +34,10 @@ QString tabSeparated(QTableView *view);
 
 // Writes the grid to path; false with a reason when the file could not be written.
 bool writeCsv(QTableView *view, const QString &path, Values values, bool byteOrderMark, QString *error);
+
+// The name "Export to CSV..." proposes: the screen's title (with the grid's
+// caption when the screen has several grids) and the date.
+QString suggestedName(QTableView *view, const QDate &date);
 
 // "Export to CSV...": asks for the file and the kind (shown or raw values,
 // with or without the byte-order mark) and writes it, reporting a failure.

@@ -231,7 +231,7 @@ ReportLayout projectList()
 {
     ReportLayout r;
     r.name = QStringLiteral("DataRepProList");
-    r.title = QStringLiteral("Project List from Master File");
+    r.title = QStringLiteral("List of Projects in Master File");
     r.dataSource = QStringLiteral("DataEnvironment2");
     r.command = QStringLiteral("Job");
     r.orientation = QPageLayout::Landscape;
@@ -334,6 +334,18 @@ bool prepareClients(ReportPreparation &p)
     return true;
 }
 
+// The incomplete tasks serve two items of the Reporting Module, one for a
+// project and one for a labourer; each keeps that item's name.
+QString incompleteTasksTitle(const ReportRequest &r)
+{
+    const bool others = !r.client.isEmpty() || r.from.isValid();
+    if (!others && !r.project.isEmpty() && r.employee.isEmpty())
+        return QStringLiteral("Incomplete Tasks for a Project");
+    if (!others && r.project.isEmpty() && !r.employee.isEmpty())
+        return QStringLiteral("Incomplete Tasks by Labour");
+    return QStringLiteral("Incomplete Tasks");
+}
+
 bool prepareIncompleteTasks(ReportPreparation &p)
 {
     QVariantList parameters;
@@ -380,9 +392,13 @@ void registerListingReports()
     ReportDefinitions::add({QStringLiteral("dataRepMat"), materialsList,
                             [](P &p) { return p.runText(QStringLiteral("Materials")); }, {}});
     ReportDefinitions::add({QStringLiteral("dataRepOOLog"), outOfOfficeLogSheet, {}, {}, /*printsDirectly*/ true});
-    ReportDefinitions::add({QStringLiteral("dtaRepUTasks"), incompleteTasks, prepareIncompleteTasks, {}});
+    using O = ReportOption;
+    ReportDefinitions::add({QStringLiteral("dtaRepUTasks"), incompleteTasks, prepareIncompleteTasks, {}},
+                           O::Employee | O::Client | O::ProjectName | O::DateRange, incompleteTasksTitle);
     ReportDefinitions::add({QStringLiteral("DataRepProList"), projectList,
-                            [](P &p) { return p.runText(projectText(p.request.projectStatus)); }, {}});
+                            [](P &p) { return p.runText(projectText(p.request.projectStatus)); }, {}},
+                           O::ProjectStatus);
     ReportDefinitions::add({QStringLiteral("dataRepInv"), invoiceStatus,
-                            [](P &p) { return p.runText(invoiceText(p.request.invoiceStatus)); }, {}});
+                            [](P &p) { return p.runText(invoiceText(p.request.invoiceStatus)); }, {}},
+                           O::InvoiceStatus);
 }

@@ -206,13 +206,13 @@ ReportLayout cardLayout(const CardKind &k)
     return r;
 }
 
-const CardKind kTasksCard{"dataRepProTask", "Project Card Estimates with Tasks", "DataEnvironment10", "Job_Task",
+const CardKind kTasksCard{"dataRepProTask", "Project Card - Estimate (Tasks)", "DataEnvironment10", "Job_Task",
                           "PROJECT CARD - ESTIMATES (TASKS)", "TASK ESTIMATES", false, false};
-const CardKind kMaterialsCard{"dataRepProMat", "Project Card Estimates with Materials", "DataEnvironment3", "Mat",
+const CardKind kMaterialsCard{"dataRepProMat", "Project Card - Estimate (Materials)", "DataEnvironment3", "Mat",
                               "PROJECT CARD - ESTIMATES (MATERIALS)", "MATERIAL ESTIMATES", true, false};
 const CardKind kTasksWorksheet{"dataRpProTaskNC", "Worksheet for Task Completions", "DataEnvironment10", "Job_Task",
                                "WORKSHEET FOR TASK COMPLETIONS", "TASKS", false, true};
-const CardKind kMaterialsWorksheet{"dataRpProMatNC", "Worksheet for Material Usage", "DataEnvironment3", "Mat",
+const CardKind kMaterialsWorksheet{"dataRpProMatNC", "Worksheet for Material Requirements", "DataEnvironment3", "Mat",
                                    "WORKSHEET FOR MATERIAL USAGE", "MATERIALS", true, true};
 
 } // namespace
@@ -220,5 +220,6 @@ const CardKind kMaterialsWorksheet{"dataRpProMatNC", "Worksheet for Material Usa
 void registerProjectCardReports()
 {
     for (const CardKind *k : {&kTasksCard, &kMaterialsCard, &kTasksWorksheet, &kMaterialsWorksheet})
-        ReportDefinitions::add({QString::fromLatin1(k->name), [k] { return cardLayout(*k); }, prepareProject, {}});
+        ReportDefinitions::add({QString::fromLatin1(k->name), [k] { return cardLayout(*k); }, prepareProject, {}},
+                               ReportOption::ProjectKey);
 }

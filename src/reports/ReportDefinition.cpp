@@ -59,6 +59,13 @@ void add(const ReportDefinition &definition)
     registry() << definition;
 }
 
+void add(ReportDefinition definition, ReportOptions options, std::function<QString(const ReportRequest &)> title)
+{
+    definition.options = options;
+    definition.title = std::move(title);
+    registry() << definition;
+}
+
 const ReportDefinition *find(const QString &name)
 {
     ensureRegistered();

@@ -27,6 +27,7 @@
 #include "reports/ReportLayout.h"
 
 #include <QDate>
+#include <QFlags>
 #include <QList>
 #include <QPageLayout>
 #include <QString>
@@ -92,6 +93,20 @@ struct ReportPreparation
     bool fail(const QString &detail);
 };
 
+// The values of a request a report reads, so that a launcher taking them
+// from a user (the admin tool) can refuse one the report would ignore.
+enum class ReportOption {
+    ProjectKey = 0x1,     // projectId, which the report needs
+    ProjectName = 0x2,    // project, a filter
+    ProjectStatus = 0x4,  // projectStatus
+    InvoiceStatus = 0x8,  // invoiceStatus
+    Employee = 0x10,
+    Client = 0x20,
+    DateRange = 0x40,     // from and to
+};
+Q_DECLARE_FLAGS(ReportOptions, ReportOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ReportOptions)
+
 struct ReportDefinition
 {
     QString name;
@@ -105,11 +120,20 @@ struct ReportDefinition
     // The data source is unloaded once the report has its rows (the billing
     // report's launcher does so).
     bool unloadsSource = false;
+    // The request's values the report reads.
+    ReportOptions options = {};
+    // The report's name where it depends on the request (one report serving
+    // two menu items); otherwise its layout's title.  The preview window
+    // and the PDF file take this name.
+    std::function<QString(const ReportRequest &)> title = {};
 };
 
 namespace ReportDefinitions {
 
 void add(const ReportDefinition &definition);
+// Same, reading the options given (and named by title when given).
+void add(ReportDefinition definition, ReportOptions options,
+         std::function<QString(const ReportRequest &)> title = {});
 // Null for an unknown name.
 const ReportDefinition *find(const QString &name);
 // Every report, in registration order.

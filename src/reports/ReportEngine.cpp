@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextLayout>
 #include <cmath>
 #include <cstring>
@@ -842,27 +845,47 @@ public:
 
 } // namespace
 
-bool writePdf(const ReportDocument &document, const QString &path, QString *error)
+// The file is written under a temporary name beside the target and renamed
+// over it at the end, so a failure leaves no partial file; a failure names
+// the full path and the system's reason.
+bool writePdf(const ReportDocument &document, const QString &path, QString *error, const Progress &progress)
 {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    auto failed = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("Could not write %1: %2").arg(shown, why);
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
     const KeptForPdfPages keptForPages;
-    QPdfWriter writer(path);
+    QPdfWriter writer(&file);
     writer.setResolution(1200);
     writer.setTitle(document.title);
     writer.setCreator(QStringLiteral("Tallyvane"));
     writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0)));
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("Could not write %1.").arg(path);
-        return false;
-    }
+    if (!painter.begin(&writer))
+        return failed(QStringLiteral("the PDF writer could not start"));
     const qreal scale = writer.resolution() / 72.0;
     for (int i = 0; i < document.pageCount(); ++i) {
+        if (progress && !progress(i, document.pageCount())) {
+            // The temporary file goes with the save file, unrenamed.
+            painter.end();
+            file.cancelWriting();
+            if (error)
+                error->clear();
+            return false;
+        }
         if (i > 0)
             writer.newPage();
         renderPage(painter, document, i, scale);
     }
-    painter.end();
+    if (!painter.end() || file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
+    if (!file.commit())
+        return failed(file.errorString());
     return true;
 }
 

@@ -1,16 +1,18 @@
 #include "reports/ReportPreview.h"
 
+#include "app/DefaultFolders.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/StatusNote.h"
+#include "reports/ReportProgress.h"
 #include "db/Settings.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QImage>
 #include <QKeySequence>
@@ -21,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -221,7 +222,19 @@ bool ReportPreview::printReport()
 bool ReportPreview::exportPdf(const QString &path)
 {
     QString error;
-    if (!ReportEngine::writePdf(m_document, path, &error)) {
+    bool written;
+    bool cancelled;
+    {
+        // A report of thousands of pages takes a while: its progress, with Cancel.
+        ReportProgress progress(this, m_document.title, tr("Writing %1...").arg(m_document.title));
+        written = ReportEngine::writePdf(m_document, path, &error, progress.callback());
+        cancelled = progress.cancelled();
+    }
+    if (cancelled) {
+        StatusNote::tell(tr("Export to PDF cancelled; no file written"));
+        return false;
+    }
+    if (!written) {
         Messages::inform(this, error, QStringLiteral(" Export to PDF"));
         return false;
     }
@@ -241,22 +254,24 @@ bool ReportPreview::pageSetup()
 QString ReportPreview::pdfFolder()
 {
     const QString stored = Settings::layoutValue(QStringLiteral("preview/pdfFolder")).toString();
-    if (!stored.isEmpty() && QFileInfo(stored).isDir())
-        return stored;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return DefaultFolders::existingOrDocuments(stored);
+}
+
+QString ReportPreview::suggestedPdfPath(const QDate &date) const
+{
+    return DefaultFolders::datedPath(pdfFolder(), m_document.title, date, QStringLiteral("pdf"));
 }
 
 void ReportPreview::exportPdfAs()
 {
     SaveFileRequest request;
     request.title = tr("Export to PDF");
-    QString name = m_document.title;
-    name.replace(QRegularExpression(QStringLiteral("[/\\:*?\"<>|]")), QStringLiteral("-"));
-    request.suggestedPath = QDir(pdfFolder()).filePath(name + QStringLiteral(".pdf"));
+    request.suggestedPath = suggestedPdfPath(QDate::currentDate());
     request.filters = {tr("PDF files (*.pdf)")};
     QString path = Dialogs::saveFile(this, request).path;
     if (path.isEmpty())
         return;
+    path = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     if (!exportPdf(path))

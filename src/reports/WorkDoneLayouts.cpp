@@ -162,7 +162,7 @@ ReportLayout byLabour()
         hours,
         grows({448, 288, QStringLiteral("Notes or Comments"), QStringLiteral("Notes")}),
     };
-    static const GroupedKind kind{"dataRepEmpProj", "Completed Tasks by Employee", "DataEnvironment6",
+    static const GroupedKind kind{"dataRepEmpProj", "Completed Tasks by Labour", "DataEnvironment6",
                                   "COMPLETED TASKS BY LABOUR", "Employee", true};
     return groupedLog(kind, entry, materialUsed(74, false, true), hours, true, true);
 }
@@ -367,9 +367,12 @@ ReportLayout projectBilling() { return projectReport(false); }
 
 void registerWorkDoneReports()
 {
-    ReportDefinitions::add({QStringLiteral("dataRepEmpProj"), byLabour, prepareByLabour, {}});
-    ReportDefinitions::add({QStringLiteral("dataRepClntProj"), byClient, prepareByClient, {}});
-    ReportDefinitions::add({QStringLiteral("dataRepProgress"), projectSummary, prepareProject, progressCaptions});
+    using O = ReportOption;
+    ReportDefinitions::add({QStringLiteral("dataRepEmpProj"), byLabour, prepareByLabour, {}}, O::Employee | O::DateRange);
+    ReportDefinitions::add({QStringLiteral("dataRepClntProj"), byClient, prepareByClient, {}}, O::Client | O::DateRange);
+    ReportDefinitions::add({QStringLiteral("dataRepProgress"), projectSummary, prepareProject, progressCaptions},
+                           O::ProjectKey);
     // The billing report's launcher unloads the summary data source afterwards.
-    ReportDefinitions::add({QStringLiteral("dataRepProInv"), projectBilling, prepareProject, billingCaptions, false, true});
+    ReportDefinitions::add({QStringLiteral("dataRepProInv"), projectBilling, prepareProject, billingCaptions, false, true},
+                           O::ProjectKey);
 }
