@@ -237,14 +237,14 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("orientation");
         const int portrait = QPageLayout::Portrait, landscape = QPageLayout::Landscape;
-        QTest::newRow("tasks card") << QStringLiteral("dataRepProTask") << QStringLiteral("Project Card Estimates with Tasks")
+        QTest::newRow("tasks card") << QStringLiteral("dataRepProTask") << QStringLiteral("Project Card - Estimate (Tasks)")
             << QStringList{QStringLiteral("PROJECT CARD - ESTIMATES (TASKS)"), QStringLiteral("PROJECT DETAILS"),
                            QStringLiteral("TASK ESTIMATES"), QStringLiteral("Task Cost"), QStringLiteral("Employee / Labour"),
                            QStringLiteral("Client:"), QStringLiteral("Client Contact:"), QStringLiteral("PROJECT  TOTALS"),
                            QStringLiteral("Labour Total Estimation:"), QStringLiteral("Materials Total Estimation:"),
                            QStringLiteral("Project Total Estimation:"), QStringLiteral("Total Hours Estimated:")}
             << portrait;
-        QTest::newRow("materials card") << QStringLiteral("dataRepProMat") << QStringLiteral("Project Card Estimates with Materials")
+        QTest::newRow("materials card") << QStringLiteral("dataRepProMat") << QStringLiteral("Project Card - Estimate (Materials)")
             << QStringList{QStringLiteral("PROJECT CARD - ESTIMATES (MATERIALS)"), QStringLiteral("MATERIAL ESTIMATES"),
                            QStringLiteral("Part No."), QStringLiteral("Material Description"), QStringLiteral("No. Required"),
                            QStringLiteral("Cost"), QStringLiteral("PROJECT  TOTALS")}
@@ -253,7 +253,7 @@ private slots:
             << QStringList{QStringLiteral("WORKSHEET FOR TASK COMPLETIONS"), QStringLiteral("Client Details"),
                            QStringLiteral("TASKS"), QStringLiteral("Estimated:"), QStringLiteral("Actual:")}
             << portrait;
-        QTest::newRow("material worksheet") << QStringLiteral("dataRpProMatNC") << QStringLiteral("Worksheet for Material Usage")
+        QTest::newRow("material worksheet") << QStringLiteral("dataRpProMatNC") << QStringLiteral("Worksheet for Material Requirements")
             << QStringList{QStringLiteral("WORKSHEET FOR MATERIAL USAGE"), QStringLiteral("MATERIALS"),
                            QStringLiteral("Estimated:"), QStringLiteral("Actual:"), QStringLiteral("No. Required")}
             << portrait;
@@ -408,7 +408,7 @@ private slots:
         r.to = to;
         const ReportDocument doc = build(r);
         QCOMPARE(doc.orientation, QPageLayout::Landscape);
-        QCOMPARE(doc.title, QStringLiteral("Completed Tasks by Employee"));
+        QCOMPARE(doc.title, QStringLiteral("Completed Tasks by Labour"));
         QCOMPARE(column(doc, QStringLiteral("Employee")), groups);
         QCOMPARE(column(doc, QStringLiteral("S_Date")), dates);
         QCOMPARE(column(doc, QStringLiteral("TotalHours")), totals);
@@ -631,6 +631,69 @@ private slots:
         const QString text = pdfText(path).simplified();
         for (const QString &e : expected)
             QVERIFY2(text.contains(e.simplified()), qPrintable(e + QStringLiteral(" missing from:\n") + text));
+    }
+
+    void adminRefusesWhatAReportDoesNotTake_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("invoice report, a project status")
+            << QStringList{"dataRepInv", "--status", "completed"}
+            << "dataRepInv does not take --status completed; it takes --status invoiced|unpaid";
+        QTest::newRow("project list, an invoice status")
+            << QStringList{"DataRepProList", "--status", "unpaid"}
+            << "DataRepProList does not take --status unpaid; it takes --status all|completed|incomplete";
+        QTest::newRow("labour listing, an employee")
+            << QStringList{"dataRepEmp", "--employee", "X"} << "dataRepEmp does not take --employee; it takes only";
+        QTest::newRow("work by client, an employee")
+            << QStringList{"dataRepClntProj", "--employee", "Ann Lee"} << "dataRepClntProj does not take --employee";
+        QTest::newRow("project card, dates")
+            << QStringList{"dataRepProTask", "--project", "1", "--from", "2026-05-01", "--to", "2026-05-31"}
+            << "dataRepProTask does not take --from";
+        QTest::newRow("project card without a project")
+            << QStringList{"dataRepProTask"} << "dataRepProTask is the report of one project";
+        QTest::newRow("billing report without a project")
+            << QStringList{"dataRepProInv"} << "give the project's key with --project";
+        QTest::newRow("one date only")
+            << QStringList{"dataRepEmpProj", "--from", "2026-05-01"} << "--from and --to go together";
+    }
+
+    // An option a report would ignore, or a project report without its
+    // project, is refused with status 2 and no file is written.
+    void adminRefusesWhatAReportDoesNotTake()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        const QString admin = qEnvironmentVariable("TALLYVANE_ADMIN");
+        if (admin.isEmpty())
+            QSKIP("TALLYVANE_ADMIN is not set");
+        const QString path = env->scratchPath(QStringLiteral("refused.pdf"));
+        QFile::remove(path);
+        QProcess p;
+        p.start(admin, QStringList{QStringLiteral("report")} + args
+                           + QStringList{QStringLiteral("--master"), master, QStringLiteral("--pdf"), path});
+        QVERIFY(p.waitForFinished(120000));
+        const QString error = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(error.contains(said), qPrintable(error));
+        QVERIFY(!error.contains(QStringLiteral("usage:")));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // The help says what the work-done reports list without dates.
+    void adminHelpGivesTheDateLimits()
+    {
+        const QString admin = qEnvironmentVariable("TALLYVANE_ADMIN");
+        if (admin.isEmpty())
+            QSKIP("TALLYVANE_ADMIN is not set");
+        QProcess p;
+        p.start(admin, QStringList());
+        QVERIFY(p.waitForFinished(60000));
+        const QString help = QString::fromUtf8(p.readAllStandardError()).simplified();
+        QVERIFY(!help.contains(QStringLiteral("every date")));
+        QVERIFY2(help.contains(QStringLiteral("Without --from and --to they list the work dated from 1970-01-01 to "
+                                              "2060-01-01 (to 2070-01-01 for dataRepEmpProj with --employee)")),
+                 qPrintable(help));
     }
 };
 

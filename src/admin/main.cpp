@@ -112,18 +112,22 @@ int usage()
              "built-in default password while that is not set; the output says which.\n"
              "\n"
              "report writes the report NAME as a PDF file, read from the master file of\n"
-             "the location setting or --master.  The reports: dataRepEmp, dataRepClients,\n"
-             "dataRepMat, dataRepOOLog, dtaRepUTasks, DataRepProList, dataRepInv,\n"
-             "dataRepProTask, dataRpProTaskNC, dataRepProMat, dataRpProMatNC,\n"
-             "dataRepEmpProj, dataRepClntProj, dataRepProgress, dataRepProInv.\n"
-             "--status picks the projects of DataRepProList (all, completed, incomplete)\n"
-             "or of dataRepInv (invoiced, unpaid).  dtaRepUTasks lists the tasks not\n"
-             "completed of --employee, --client and --project (a project name), due\n"
-             "--from --to.  The project cards, worksheets, dataRepProgress and\n"
-             "dataRepProInv take the project's key as --project.  dataRepEmpProj and\n"
-             "dataRepClntProj list the work of --employee or --client (default: all;\n"
-             "\"%\" and \"_\" match as patterns) logged from the day before --from to --to\n"
-             "(default: every date).  Dates are YYYY-MM-DD.\n"
+             "the location setting or --master.  Each report takes only its own options\n"
+             "(another is refused, exit status 2):\n"
+             "  dataRepEmp, dataRepClients, dataRepMat, dataRepOOLog: none.\n"
+             "  DataRepProList: --status all|completed|incomplete (default all).\n"
+             "  dataRepInv: --status invoiced|unpaid (default invoiced).\n"
+             "  dtaRepUTasks: the tasks not completed of --employee, --client and\n"
+             "    --project (a project name), due --from --to; each left out: no filter.\n"
+             "  dataRepProTask, dataRpProTaskNC, dataRepProMat, dataRpProMatNC,\n"
+             "    dataRepProgress, dataRepProInv: --project, the project's key (required).\n"
+             "  dataRepEmpProj: --employee; dataRepClntProj: --client (default: all;\n"
+             "    \"%\" and \"_\" match as patterns), each with --from --to: the work\n"
+             "    logged from the day before --from to --to.  Without --from and --to they\n"
+             "    list the work dated from 1970-01-01 to 2060-01-01 (to 2070-01-01 for\n"
+             "    dataRepEmpProj with --employee); work dated outside those limits is\n"
+             "    left out.\n"
+             "Dates are YYYY-MM-DD; --from and --to go together.\n"
              "\n"
              "backup writes a consistent copy of the master project LOCATION (a file or a\n"
              "server location) into the folder DIR (made when missing) under a dated name\n"
@@ -204,10 +208,47 @@ QString masterOverride(const QString &master)
     return Database::isServerLocation(master) ? master : QFileInfo(master).absoluteFilePath();
 }
 
+// A report's options as the help and the refusals name them.
+QString optionsTaken(ReportOptions options)
+{
+    QStringList taken;
+    if (options & (ReportOption::ProjectKey | ReportOption::ProjectName))
+        taken << QStringLiteral("--project");
+    if (options & ReportOption::ProjectStatus)
+        taken << QStringLiteral("--status all|completed|incomplete");
+    if (options & ReportOption::InvoiceStatus)
+        taken << QStringLiteral("--status invoiced|unpaid");
+    if (options & ReportOption::DateRange)
+        taken << QStringLiteral("--from --to");
+    if (options & ReportOption::Employee)
+        taken << QStringLiteral("--employee");
+    if (options & ReportOption::Client)
+        taken << QStringLiteral("--client");
+    return taken.isEmpty() ? QStringLiteral("it takes only --master and --pdf")
+                           : QStringLiteral("it takes %1, --master and --pdf").arg(taken.join(QStringLiteral(", ")));
+}
+
+// A report asked for with an option it does not read: said, status 2.
+int refuse(const QString &text)
+{
+    err() << "tallyvane-admin: " << withoutPasswords(text) << "\n";
+    err().flush();
+    return 2;
+}
+
+// An option given on the command line, and the values of the request it
+// needs the report to read.
+struct GivenOption
+{
+    QString text;   // as typed, e.g. "--status completed"
+    ReportOptions needs;
+};
+
 int report(const QStringList &args)
 {
     ReportRequest request;
     QString pdf, master;
+    QList<GivenOption> given;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -226,38 +267,56 @@ int report(const QStringList &args)
             const QString v = value();
             request.projectId = v;
             request.project = v;
+            given << GivenOption{a, ReportOption::ProjectKey | ReportOption::ProjectName};
         } else if (a == QLatin1String("--employee")) {
             request.employee = value();
+            given << GivenOption{a, ReportOption::Employee};
         } else if (a == QLatin1String("--client")) {
             request.client = value();
+            given << GivenOption{a, ReportOption::Client};
         } else if (a == QLatin1String("--from") || a == QLatin1String("--to")) {
             const QString text = value();
             const QDate d = QDate::fromString(text, Qt::ISODate);
             if (!d.isValid())
                 return fail(QStringLiteral("%1 is not a date (YYYY-MM-DD).").arg(text));
             (a == QLatin1String("--from") ? request.from : request.to) = d;
+            given << GivenOption{a, ReportOption::DateRange};
         } else if (a == QLatin1String("--status")) {
             const QString s = value().toLower();
+            ReportOptions needs = ReportOption::ProjectStatus;
             if (s == QLatin1String("all"))
                 request.projectStatus = ReportRequest::ProjectStatus::All;
             else if (s == QLatin1String("completed") || s == QLatin1String("complete"))
                 request.projectStatus = ReportRequest::ProjectStatus::Completed;
             else if (s == QLatin1String("incomplete"))
                 request.projectStatus = ReportRequest::ProjectStatus::Incomplete;
-            else if (s == QLatin1String("invoiced"))
-                request.invoiceStatus = ReportRequest::InvoiceStatus::Sent;
-            else if (s == QLatin1String("unpaid"))
-                request.invoiceStatus = ReportRequest::InvoiceStatus::SentNotPaid;
-            else
+            else if (s == QLatin1String("invoiced") || s == QLatin1String("unpaid")) {
+                request.invoiceStatus = s == QLatin1String("invoiced") ? ReportRequest::InvoiceStatus::Sent
+                                                                       : ReportRequest::InvoiceStatus::SentNotPaid;
+                needs = ReportOption::InvoiceStatus;
+            } else
                 return fail(QStringLiteral("unknown status %1.").arg(s));
+            given << GivenOption{a + QLatin1Char(' ') + s, needs};
         } else {
             return usage();
         }
     }
     if (request.report.isEmpty() || pdf.isEmpty())
         return usage();
+    const ReportDefinition *definition = ReportDefinitions::find(request.report);
+    if (!definition)
+        return fail(QStringLiteral("There is no report named %1.").arg(request.report));
+    // An option the report would not read is refused rather than ignored.
+    for (const GivenOption &option : std::as_const(given)) {
+        if (!(definition->options & option.needs))
+            return refuse(QStringLiteral("%1 does not take %2; %3.")
+                              .arg(request.report, option.text, optionsTaken(definition->options)));
+    }
+    if ((definition->options & ReportOption::ProjectKey) && request.projectId.toString().trimmed().isEmpty())
+        return refuse(QStringLiteral("%1 is the report of one project: give the project's key with --project.")
+                          .arg(request.report));
     if (request.from.isValid() != request.to.isValid())
-        return fail(QStringLiteral("--from and --to go together."));
+        return refuse(QStringLiteral("--from and --to go together."));
     if (!master.isEmpty())
         ReportData::setMasterFileOverride(masterOverride(master));
     QString error;
