@@ -7,6 +7,7 @@
 #include "app/ScreenManager.h"
 #include "app/ScreenRegistry.h"
 #include "db/Database.h"
+#include "db/Formatting.h"
 #include "db/RecordSet.h"
 #include "db/Settings.h"
 #include "logging/FrmJLog.h"
@@ -484,6 +485,40 @@ private slots:
         QCOMPARE(shownTasks(), QStringList({"T9"}));
     }
 
+    // Delete asks first, naming the entry, with No as the answer Enter
+    // gives; No leaves the entry, its materials and the list as they were.
+    void deleteAsksNamingTheEntry_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void deleteAsksNamingTheEntry()
+    {
+        QFETCH(bool, yes);
+        selectTask(QStringLiteral("T1"));
+        const QStringList shownBefore = shownTasks();
+        user->answers << (yes ? Message::Answer::Yes : Message::Answer::No);
+        StatusBarStandIn statusBar;
+        QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);
+        const QString entry = Formatting::shortDate(QDate(2024, 3, 1)) + QStringLiteral(" – T1 (Ann, 3.5 hours)");
+        QCOMPARE(user->shown.size(), 1);
+        QCOMPARE(user->last().text,
+                 QStringLiteral("Are you sure you want to delete this Entry and the Materials used on it?\n\n") + entry);
+        QCOMPARE(user->last().title, QStringLiteral("Delete Confirmation"));
+        QCOMPARE(user->last().buttons, Message::Buttons::YesNo);
+        QCOMPARE(user->last().icon, Message::Icon::Question);
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log WHERE Task_ID = 1")), yes ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = 1")), yes ? 0 : 2);
+        QCOMPARE(statusBar.text(), yes ? QStringLiteral("1 entry and 2 materials deleted: ") + entry : QString());
+        if (!yes) {
+            QCOMPARE(shownTasks(), shownBefore);
+            QCOMPARE(ui()->txtTask->text(), QStringLiteral("T1"));
+            QVERIFY(ui()->cmdDel->isEnabled());
+        }
+    }
+
     void deleteRemovesTheEntryWithItsMaterials()
     {
         addMaterialUsed(0, QStringLiteral("Waiting"));
@@ -491,9 +526,9 @@ private slots:
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
         selectTask(QStringLiteral("T1"));
         StatusBarStandIn statusBar;
-        QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);
-        QVERIFY(user->shown.isEmpty());  // no confirmation
-        QCOMPARE(statusBar.text(), QStringLiteral("1 entry and 2 materials deleted"));
+        QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);  // the scripted user answers Yes
+        QCOMPARE(user->shown.size(), 1);
+        QVERIFY(statusBar.text().startsWith(QStringLiteral("1 entry and 2 materials deleted: ")));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log WHERE Task_ID = 1")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = 1")), 0);
         // Other entries' materials and the pending ones stay.
@@ -538,7 +573,7 @@ private slots:
         QTest::mouseClick(ui()->cmdFilt, Qt::LeftButton);
         selectTask(QStringLiteral("T1"));
         QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);
-        QCOMPARE(user->shown.size(), 1);
+        QCOMPARE(user->shown.size(), 2);  // the question, then why nothing was deleted
         QCOMPARE(user->last().title, QStringLiteral(" Unable to Delete"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log WHERE Task_ID = 1")), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat WHERE Task_ID = 1")), 2);

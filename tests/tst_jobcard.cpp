@@ -205,10 +205,75 @@ private slots:
         QVERIFY(ui->cmdDelTask->isEnabled());
         user->answers << (yes ? Message::Answer::Yes : Message::Answer::No);
         QTest::mouseClick(ui->cmdDelTask, Qt::LeftButton);
-        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to remove this Task?"));
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to remove this Task?\n\nStep 1 – Install (Ann, 7.5 hours)"));
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
         QCOMPARE(ui->txtLabTotal->text(), yes ? QStringLiteral("$0.00") : QStringLiteral("$300.00"));
         QCOMPARE(card->quotedHours().has_value(), !yes);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), yes ? 0 : 1);
+    }
+
+    // After Add the focus goes back to the first field of the entry, never on
+    // to Delete: Enter pressed again asks nothing and deletes nothing.
+    void addLeavesTheFocusOnTheFirstField_data()
+    {
+        QTest::addColumn<bool>("material");
+        QTest::addColumn<bool>("editMode");
+        QTest::newRow("task") << false << false;
+        QTest::newRow("material") << true << false;
+        QTest::newRow("task in edit mode") << false << true;
+        QTest::newRow("material in edit mode") << true << true;
+    }
+    void addLeavesTheFocusOnTheFirstField()
+    {
+        QFETCH(bool, material);
+        QFETCH(bool, editMode);
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addTask(card, QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("2"));
+        addMaterial(card, QStringLiteral("Pipe"), QStringLiteral("1"));
+        if (editMode) {
+            const qint64 id = saveNew(card);
+            QTRY_VERIFY(cards.last().isNull());
+            card = newCard();
+            QVERIFY(card->setUpForEdit(id));
+        }
+        auto *ui = card->ui();
+        ui->SSTab1->setCurrentIndex(material ? 1 : 0);
+        card->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(card));
+        user->clear();
+        const int tasks = count(QStringLiteral("SELECT count(*) FROM Job_Task"));
+        const int materials = count(QStringLiteral("SELECT count(*) FROM Job_Materials"));
+
+        if (material)
+            addMaterial(card, QStringLiteral("Tap"), QStringLiteral("2"));
+        else
+            addTask(card, QStringLiteral("2"), QStringLiteral("Bob"), QStringLiteral("3"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), tasks + (material ? 0 : 1));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials")), materials + (material ? 1 : 0));
+        QWidget *first = material ? static_cast<QWidget *>(ui->dbcMat) : ui->dbcTask;
+        QVERIFY(ScreenDriver::hasFocusInWindow(first));
+        for (QWidget *del : {ui->cmdDelTask, ui->cmdDelTask2, ui->cmdDel, ui->cmdDelMat2})
+            QVERIFY(!del->hasFocus());
+
+        QTest::keyClick(card->focusWidget(), Qt::Key_Return);
+        QVERIFY(user->shown.isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Task")), tasks + (material ? 0 : 1));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials")), materials + (material ? 1 : 0));
+    }
+
+    // Removing a material names it; Enter answers No.
+    void removeMaterialNamesIt()
+    {
+        FrmJobCard *card = newCard();
+        fillHeader(card);
+        addMaterial(card, QStringLiteral("Tap"), QStringLiteral("2"));
+        user->answers << Message::Answer::No;
+        QTest::mouseClick(card->ui()->cmdDel, Qt::LeftButton);
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to remove this Material?\n\n2 × Tap (T1)"));
+        QCOMPARE(user->last().title, QStringLiteral("Delete Confirmation"));
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Materials")), 1);
     }
 
     // What each action did is told in the status bar; a new row is selected

@@ -170,7 +170,8 @@ private slots:
         QVERIFY(ui()->cmdCDel->isEnabled());
         user->answers << (yes ? Message::Answer::Yes : Message::Answer::No);
         QTest::mouseClick(ui()->cmdCDel, Qt::LeftButton);
-        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Client?"));
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Client?\n\nA1 – Alpha"));
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Client")).toInt(), yes ? 0 : 1);
         QCOMPARE(ui()->cmdCDel->isEnabled(), !yes);
     }

@@ -308,7 +308,8 @@ private slots:
         QVERIFY(openScreen());
         user->answers << (yes ? Message::Answer::Yes : Message::Answer::No);
         QTest::mouseClick(ui()->cmdEDel, Qt::LeftButton);
-        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Item?"));
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Item?\n\nAnn (Employee)"));
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
         QCOMPARE(user->last().title, QStringLiteral("Delete Confirmation"));
         QCOMPARE(user->last().buttons, Message::Buttons::YesNo);
         QCOMPARE(user->last().icon, Message::Icon::Question);

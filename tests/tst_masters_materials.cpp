@@ -218,7 +218,8 @@ private slots:
         QVERIFY(reopen());
         user->answers << Message::Answer::No;
         QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);
-        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Material?"));
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Material?\n\n1 – Cable"));
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Materials")).toInt(), 1);
         QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);  // Yes
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Materials")).toInt(), 0);

@@ -72,7 +72,8 @@ private slots:
         screen->ui()->dbgST->selectRow(1);
         user->answers << Message::Answer::No << Message::Answer::Yes;
         QTest::mouseClick(screen->ui()->cmdSTDel, Qt::LeftButton);
-        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Standard Task?"));
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to delete this Standard Task?\n\nB"));
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
         QCOMPARE(listed(), QStringList({"A", "B"}));
         QTest::mouseClick(screen->ui()->cmdSTDel, Qt::LeftButton);
         QCOMPARE(db->scalar(QStringLiteral("SELECT Standard_Task FROM Standard_Task")).toString(), QStringLiteral("A"));

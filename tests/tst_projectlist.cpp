@@ -127,12 +127,19 @@ private slots:
         QTest::mouseClick(list->ui()->cmdJLDel, Qt::LeftButton);
         QCOMPARE(user->shown.size(), questions);
         QCOMPARE(statusBar.text(), deleted ? QStringLiteral("1 project, 2 tasks and 1 material deleted") : QString());
+        // Each question names the project; Enter answers No.
+        const QString project = row == 0 ? QStringLiteral("Attic (Mu)") : QStringLiteral("Bathroom (Zeta)");
         if (questions == 2) {
             QCOMPARE(user->shown[0].title, QStringLiteral("Project Not Completed"));
-            QCOMPARE(user->shown[0].text, QStringLiteral("This Project is not complete, do you really want to Delete it?"));
+            QCOMPARE(user->shown[0].text, QStringLiteral("This Project is not complete, do you really want to Delete it?\n\n") + project);
         }
-        if (answers.size() == questions && answers.last() == 1)
+        for (const Message &question : std::as_const(user->shown))
+            QCOMPARE(question.defaultAnswer, Message::Answer::No);
+        if (answers.size() == questions && answers.last() == 1) {
             QCOMPARE(user->last().title, QStringLiteral("Delete Confirmation"));
+            QCOMPARE(user->last().text,
+                     QStringLiteral("Are you sure you want to delete this Project and all of its Tasks and Materials ?\n\n") + project);
+        }
         const int left = deleted ? 0 : 1;
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Job WHERE Job_ID = ?"), {id}).toInt(), left);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Job_Task WHERE Job_ID = ?"), {id}).toInt(), 2 * left);

@@ -417,7 +417,8 @@ private slots:
         QVERIFY(ui->cmdRemove->isEnabled());
         user->answers << (yes ? Message::Answer::Yes : Message::Answer::No);
         QTest::mouseClick(ui->cmdRemove, Qt::LeftButton);
-        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to remove this Material?"));
+        QCOMPARE(user->last().text, QStringLiteral("Are you sure you want to remove this Material?\n\n1 × Pipe (P1)"));
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
         QCOMPARE(user->last().title, QStringLiteral("Delete Confirmation"));
         QCOMPARE(user->last().buttons, Message::Buttons::YesNo);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log_Mat")), yes ? 0 : 1);

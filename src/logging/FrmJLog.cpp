@@ -1,5 +1,6 @@
 #include "logging/FrmJLog.h"
 
+#include "app/DeleteQuestion.h"
 #include "app/ListEntryWatcher.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
@@ -334,6 +335,15 @@ void FrmJLog::cmdEditClicked()
         closeScreen(this);
 }
 
+// The selected entry as the delete question and the status bar name it:
+// date, task, labourer and hours.
+QString FrmJLog::describeEntry() const
+{
+    using DeleteQuestion::shown;
+    return DeleteQuestion::work(shown(dtaJLog, QStringLiteral("S_Date")), shown(dtaJLog, QStringLiteral("Task")),
+                                shown(dtaJLog, QStringLiteral("Employee")), dtaJLog->value(QStringLiteral("Hours")).toDouble());
+}
+
 // The entry and its materials go together or not at all.  The task the
 // entry completed, and a project it completed, stay completed.
 bool FrmJLog::deleteEntry(qint64 taskId)
@@ -341,6 +351,7 @@ bool FrmJLog::deleteEntry(qint64 taskId)
     DbError error;
     bool ok = false;
     {
+        WaitCursor busy;  // also while a server makes the delete wait for a lock
         Transaction tx(*m_db, &error);
         ok = tx.isActive();
         ok = ok && dtaJLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID = ?"), {taskId});
@@ -359,6 +370,11 @@ void FrmJLog::cmdDelClicked()
     const qint64 taskId = m_ui->txtJNum->text().toLongLong();
     if (!m_db || !dtaJLog->hasCurrent() || taskId <= 0)
         return;
+    // Logged work is not deleted unasked: the entry is named, No is the default.
+    const QString entry = describeEntry();
+    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to delete this Entry and the Materials used on it?"),
+                                 entry))
+        return;
     // The entry's materials go with it.
     const int materials = dtaJLogMat->rowCount();
     const bool deleted = deleteEntry(taskId);
@@ -367,7 +383,8 @@ void FrmJLog::cmdDelClicked()
     dtaJLog->refresh();
     if (deleted)
         StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("entry"), tr("entries")),
-                                              StatusNote::count(materials, tr("material"), tr("materials"))}));
+                                              StatusNote::count(materials, tr("material"), tr("materials"))})
+                         + QStringLiteral(": ") + entry);
 }
 
 bool FrmJLog::showEntry(qint64 taskId)

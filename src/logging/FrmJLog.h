@@ -75,6 +75,7 @@ private:
     void showEntries(const QString &orderField);
     void showMaterialsOf(qint64 taskId);
     bool deleteEntry(qint64 taskId);
+    QString describeEntry() const;
 
     Ui::FrmJLog *m_ui;
     std::shared_ptr<Database> m_db;

@@ -1,5 +1,6 @@
 #include "logging/FrmLEntry.h"
 
+#include "app/DeleteQuestion.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
@@ -623,8 +624,11 @@ void FrmLEntry::cmdRemoveClicked()
 {
     if (!dtaLogMat->hasCurrent())
         return;
-    if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Material?"),
-                       QStringLiteral("Delete Confirmation")))
+    using DeleteQuestion::shown;
+    const QString material = DeleteQuestion::quantity(shown(dtaLogMat, QStringLiteral("Number")),
+                                                      shown(dtaLogMat, QStringLiteral("MaterialDesc")),
+                                                      shown(dtaLogMat, QStringLiteral("MaterialCode")));
+    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to remove this Material?"), material))
         return;
     const bool deleted = dtaLogMat->deleteCurrent();
     const DbError error = dtaLogMat->lastError();

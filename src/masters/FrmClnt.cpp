@@ -12,6 +12,7 @@ FrmClnt::FrmClnt(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmCl
     setup.sortPrefix = QStringLiteral("SELECT * FROM Client ORDER by ");
     setup.keyColumn = QStringLiteral("Client_ID");
     setup.deleteQuestion = QStringLiteral("Are you sure you want to delete this Client?");
+    setup.deleteItem = {QStringLiteral("Code"), QStringLiteral("Client"), QString()};
     setup.editFrameCaption = QStringLiteral("Edit This Client");
     // The grid stays live while editing: choosing another row saves the
     // changes made to the row being left and shows the new one.

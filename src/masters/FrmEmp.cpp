@@ -19,6 +19,7 @@ FrmEmp::FrmEmp(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmEmp)
     setup.sortPrefix = QStringLiteral("SELECT * FROM Employee ORDER by ");
     setup.keyColumn = QStringLiteral("ID");
     setup.deleteQuestion = QStringLiteral("Are you sure you want to delete this Item?");
+    setup.deleteItem = {QString(), QStringLiteral("Emp_Name"), QStringLiteral("Type")};
     setup.editFrameCaption = QStringLiteral("Edit");
     setup.gridDisabledWhileEditing = true;
     setup.columns = {{QStringLiteral("Labour Type"), QStringLiteral("Type"), QString()},

@@ -22,6 +22,7 @@ FrmMat::FrmMat(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmMat)
     setup.sortPrefix = QStringLiteral("SELECT * FROM Materials ORDER by ");
     setup.keyColumn = QStringLiteral("Material");
     setup.deleteQuestion = QStringLiteral("Are you sure you want to delete this Material?");
+    setup.deleteItem = {QStringLiteral("Code"), QStringLiteral("Material"), QString()};
     setup.editFrameCaption = QStringLiteral("Edit This Material");
     setup.gridDisabledWhileEditing = true;
     setup.columns = {{QStringLiteral("Code / Part No"), QStringLiteral("Code"), QString()},

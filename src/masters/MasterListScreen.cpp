@@ -1,6 +1,6 @@
 #include "masters/MasterListScreen.h"
 
-#include "app/Messages.h"
+#include "app/DeleteQuestion.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
@@ -12,6 +12,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+
+namespace {
+
+// A write that may wait for another user's lock shows the busy pointer while
+// it runs (on the file the engine's wait shows it too); a message about its
+// outcome comes after, under the ordinary pointer.
+template <typename Write>
+bool writeUnderBusyPointer(Write write)
+{
+    WaitCursor busy;
+    return write();
+}
+
+} // namespace
 
 MasterListScreen::MasterListScreen(QWidget *parent) : QWidget(parent)
 {
@@ -103,11 +117,14 @@ DbError MasterListScreen::refusalBeforeWriting() const
 void MasterListScreen::addRow()
 {
     // A list that cannot be read has told the user why; the typed values
-    // stay for the next press.
+    // stay for the next press.  The row chosen stays chosen, so that a
+    // refused Add leaves the list, Edit and Delete as they were.
+    const QVariant chosen = currentKey();
     if (!m_list->refresh())
         return;
+    selectRowByKey(chosen);
     DbError error = refusalBeforeWriting();
-    if (!error && !m_list->addRow(valuesToAdd()))
+    if (!error && !writeUnderBusyPointer([this] { return m_list->addRow(valuesToAdd()); }))
         error = m_list->lastError();
     if (error) {
         // Nothing of the row is stored; the typed values stay for correction.
@@ -132,6 +149,12 @@ void MasterListScreen::addRow()
     }
     selectRowByKey(key);
     StatusNote::tell(tr("Entry added"));
+}
+
+QVariant MasterListScreen::currentKey() const
+{
+    const int keyColumn = m_list->columnIndex(m_setup.keyColumn);
+    return keyColumn >= 0 && m_list->hasCurrent() ? m_list->valueAt(m_list->currentRow(), keyColumn) : QVariant();
 }
 
 void MasterListScreen::selectRowByKey(const QVariant &key)
@@ -190,13 +213,12 @@ void MasterListScreen::saveEdit()
         reportRefusedEdit(refused);
         return;
     }
-    if (!writeEditedValues() || !m_list->update()) {
+    if (!writeEditedValues() || !writeUnderBusyPointer([this] { return m_list->update(); })) {
         // Stay in edit mode with the typed values, so nothing is lost.
         reportRefusedEdit(m_list->lastError());
         return;
     }
-    const int keyColumn = m_list->columnIndex(m_setup.keyColumn);
-    const QVariant key = keyColumn >= 0 && m_list->hasCurrent() ? m_list->valueAt(m_list->currentRow(), keyColumn) : QVariant();
+    const QVariant key = currentKey();
     startAfresh();
     // The changed row stays the one chosen, wherever the list now puts it.
     selectRowByKey(key);
@@ -226,13 +248,20 @@ void MasterListScreen::closeEdit()
     closeThisScreen();
 }
 
+QString MasterListScreen::itemToDelete() const
+{
+    const auto text = [this](const QString &column) { return column.isEmpty() ? QString() : DeleteQuestion::shown(m_list, column); };
+    const ItemColumns &columns = m_setup.deleteItem;
+    return columns.name.isEmpty() ? QString() : DeleteQuestion::item(text(columns.lead), text(columns.name), text(columns.detail));
+}
+
 void MasterListScreen::deleteRow()
 {
     if (!m_list->hasCurrent())
         return;
-    if (!Messages::ask(this, m_setup.deleteQuestion, QStringLiteral("Delete Confirmation")))
+    if (!DeleteQuestion::confirm(this, m_setup.deleteQuestion, itemToDelete()))
         return;
-    if (!m_list->deleteCurrent()) {
+    if (!writeUnderBusyPointer([this] { return m_list->deleteCurrent(); })) {
         // The row stays listed and chosen.
         Refusals::reportDelete(this, m_list->lastError(), QStringLiteral("item"));
         return;

@@ -25,11 +25,18 @@ class MasterListScreen : public QWidget
 
 public:
     // What a screen tells the cycle about itself.
+    // The columns that name a row to the user: "lead – name (detail)".
+    struct ItemColumns {
+        QString lead, name, detail;
+    };
     struct Setup {
         QString listSql;          // record source at opening and after Add/Save
         QString sortPrefix;       // "SELECT * FROM X ORDER by " (empty: no heading sort)
         QString keyColumn;        // bound to the hidden field that enables Delete
         QString deleteQuestion;
+        // The chosen row named below the delete question; an empty name
+        // leaves the question alone.
+        ItemColumns deleteItem;
         QString editFrameCaption;
         bool gridDisabledWhileEditing = true;
         QVector<GridColumn> columns;
@@ -114,6 +121,10 @@ private:
     void setEditMode(bool editing);
     void startAfresh();
     void updateDeleteEnabled();
+    // The chosen row as the delete question names it.
+    QString itemToDelete() const;
+    // The key of the current row; invalid when there is none.
+    QVariant currentKey() const;
     // Makes the row with this key the current one (the first row when it is
     // not listed).
     void selectRowByKey(const QVariant &key);

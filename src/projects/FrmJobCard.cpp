@@ -1,5 +1,6 @@
 #include "projects/FrmJobCard.h"
 
+#include "app/DeleteQuestion.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
@@ -425,6 +426,9 @@ void FrmJobCard::addTask()
     m_ui->txtERate->clear();
     m_ui->txtEHours->clear();
     m_ui->DTTask->setDate(QDate::currentDate());
+    // Add is disabled with the fields empty: the focus goes back to the
+    // first field for the next task, never on to Delete.
+    m_ui->dbcTask->setFocus();
     StatusNote::tell(tr("Task added"));
 }
 
@@ -432,7 +436,11 @@ void FrmJobCard::deleteTask()
 {
     if (!dtaJobTask->hasCurrent())
         return;
-    if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Task?"), QStringLiteral("Delete Confirmation")))
+    using DeleteQuestion::shown;
+    const QString task = DeleteQuestion::work(tr("Step %1").arg(shown(dtaJobTask, QStringLiteral("Step"))),
+                                              shown(dtaJobTask, QStringLiteral("Task")), shown(dtaJobTask, QStringLiteral("Employee")),
+                                              dtaJobTask->value(QStringLiteral("Hours")).toDouble());
+    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to remove this Task?"), task))
         return;
     const bool deleted = dtaJobTask->deleteCurrent();
     const DbError error = dtaJobTask->lastError();
@@ -542,6 +550,8 @@ void FrmJobCard::addMaterial()
         m_ui->txtLabTotal->setText(Formatting::currency(Formatting::toMoneyOrZero(m_ui->txtLabTotal->text())));
     m_ui->dbcMat->setCurrentIndex(-1);
     m_ui->txtMatNo->clear();
+    // As after a task's Add: back to the first field, never on to Delete.
+    m_ui->dbcMat->setFocus();
     StatusNote::tell(tr("Material added"));
 }
 
@@ -549,8 +559,11 @@ void FrmJobCard::deleteMaterial()
 {
     if (!dtaJobMat->hasCurrent())
         return;
-    if (!Messages::ask(this, QStringLiteral("Are you sure you want to remove this Material?"),
-                       QStringLiteral("Delete Confirmation")))
+    using DeleteQuestion::shown;
+    const QString material = DeleteQuestion::quantity(shown(dtaJobMat, QStringLiteral("Number")),
+                                                      shown(dtaJobMat, QStringLiteral("MaterialDesc")),
+                                                      shown(dtaJobMat, QStringLiteral("MaterialCode")));
+    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to remove this Material?"), material))
         return;
     const bool deleted = dtaJobMat->deleteCurrent();
     const DbError error = dtaJobMat->lastError();

@@ -1,6 +1,6 @@
 #include "projects/FrmJobList.h"
 
-#include "app/Messages.h"
+#include "app/DeleteQuestion.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/StatusNote.h"
@@ -210,12 +210,15 @@ void FrmJobList::cmdJLDelClicked()
 {
     if (!dtaJob->hasCurrent())
         return;
+    using DeleteQuestion::shown;
+    const QString project = DeleteQuestion::item(shown(dtaJob, QStringLiteral("Job_Code")), shown(dtaJob, QStringLiteral("Job_Desc")),
+                                                 shown(dtaJob, QStringLiteral("Client")));
     if (!dtaJob->value(QStringLiteral("Job_Complete")).toBool()
-        && !Messages::ask(this, QStringLiteral("This Project is not complete, do you really want to Delete it?"),
-                          QStringLiteral("Project Not Completed")))
+        && !DeleteQuestion::confirm(this, QStringLiteral("This Project is not complete, do you really want to Delete it?"), project,
+                                    QStringLiteral("Project Not Completed")))
         return;
-    if (!Messages::ask(this, QStringLiteral("Are you sure you want to delete this Project and all of its Tasks and Materials ?"),
-                       QStringLiteral("Delete Confirmation")))
+    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to delete this Project and all of its Tasks and Materials ?"),
+                                 project))
         return;
     // The project's rows shown below the list are the ones that go with it.
     const QStringList counts = {StatusNote::count(1, tr("project"), tr("projects")),
