@@ -3,6 +3,7 @@
 #include "app/AutomaticBackup.h"
 #include "app/CommandLine.h"
 #include "app/FrmAbout.h"
+#include "app/LockWaitCursor.h"
 #include "app/MdiMain.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenRegistry.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
         return *answered;
     QApplication app(argc, argv);
     prepareApplication();
+    LockWaitCursor::install();
     // A master file named on the command line is used for this run only.
     if (const QString file = CommandLine::masterFile(QCoreApplication::arguments()); !file.isEmpty())
         Settings::setSessionLocation(file);

@@ -1,5 +1,6 @@
 #include "app/ScreenSupport.h"
 
+#include "app/LockWaitCursor.h"
 #include "app/Messages.h"
 #include "app/PasswordPrompt.h"
 #include "db/Availability.h"
@@ -32,6 +33,7 @@ WaitCursor::~WaitCursor()
 std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<RecordSet *> &recordSets)
 {
     installReadFailureReporting();
+    LockWaitCursor::install();
     Availability::Result result;
     for (;;) {
         {

@@ -12,6 +12,17 @@
 
 namespace {
 std::atomic<int> g_defaultBusyTimeoutMs{5000};
+std::atomic<Database::WaitingHook> g_waitingHook{nullptr};
+}
+
+void Database::setWaitingHook(WaitingHook hook)
+{
+    g_waitingHook.store(hook);
+}
+
+Database::WaitingHook Database::waitingHook()
+{
+    return g_waitingHook.load();
 }
 
 int Database::defaultBusyTimeoutMs()

@@ -44,6 +44,15 @@ public:
     static int defaultBusyTimeoutMs();
     static void setDefaultBusyTimeoutMs(int ms);
 
+    // Called on the statement's thread when a statement starts waiting for
+    // another user's lock (true) and when that wait ends (false), so that
+    // the program can show that it is busy.  One hook serves every
+    // connection; none is set by default.  The file engine calls it; on a
+    // server the wait happens inside the client library, unseen.
+    using WaitingHook = void (*)(bool waiting);
+    static void setWaitingHook(WaitingHook hook);
+    static WaitingHook waitingHook();
+
     // A location naming a server ("postgresql://user@host:port/dbname?...")
     // rather than a file path.
     static bool isServerLocation(const QString &location);

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace {
 
@@ -115,6 +117,7 @@ public:
     bool next(DbError *error) override
     {
         const int rc = sqlite3_step(m_stmt);
+        m_db.endLockWait();
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE && error)
@@ -201,6 +204,7 @@ SqliteDatabase::SqliteDatabase(sqlite3 *db, QString path) : Database(std::move(p
 
 SqliteDatabase::~SqliteDatabase()
 {
+    endLockWait();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -275,7 +279,7 @@ std::shared_ptr<Database> SqliteDatabase::openKeyed(const QFileInfo &info, const
     sqlite3_extended_result_codes(raw, 1);
     if (!applyKey(raw, key))
         return fail(DbError::Failed, QStringLiteral("the encryption key could not be set"));
-    sqlite3_busy_timeout(raw, options.busyTimeoutMs);
+    db->waitForLocks(options.busyTimeoutMs);
 
     // The first read decrypts page 1 and reads the schema: a wrong password,
     // a plain SQLite file and random bytes all fail on page 1, while a file
@@ -326,7 +330,7 @@ std::shared_ptr<Database> SqliteDatabase::createEmpty(const QString &path, const
             *error = DbError(DbError::Failed, QStringLiteral("the encryption key could not be set"));
         return {};
     }
-    sqlite3_busy_timeout(raw, 5000);
+    db->waitForLocks(5000);
     if (!db->execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"), error))
         return {};
     return db;
@@ -348,6 +352,48 @@ bool SqliteDatabase::changePassword(const QString &newPassword, DbError *error)
     if (error)
         *error = e;
     return !e;
+}
+
+void SqliteDatabase::waitForLocks(int timeoutMs)
+{
+    m_busyTimeoutMs = timeoutMs;
+    sqlite3_busy_handler(m_db, &SqliteDatabase::busyWait, this);
+}
+
+// The engine's own busy timeout, step for step (short sleeps first, then
+// 100 ms ones, until the timeout has passed), with the waiting hook told
+// when a wait starts.  The wait ends as the engine call returns.
+int SqliteDatabase::busyWait(void *self, int attempt)
+{
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int kSteps = int(std::size(kDelays));
+    auto *db = static_cast<SqliteDatabase *>(self);
+    int delay = kDelays[std::min(attempt, kSteps - 1)];
+    const int prior = attempt < kSteps ? kTotals[attempt] : kTotals[kSteps - 1] + delay * (attempt - (kSteps - 1));
+    if (prior + delay > db->m_busyTimeoutMs) {
+        delay = db->m_busyTimeoutMs - prior;
+        if (delay <= 0) {
+            db->endLockWait();  // given up
+            return 0;
+        }
+    }
+    if (!db->m_waiting) {
+        db->m_waiting = true;
+        if (const WaitingHook hook = waitingHook())
+            hook(true);
+    }
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+void SqliteDatabase::endLockWait()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    if (const WaitingHook hook = waitingHook())
+        hook(false);
 }
 
 DbError SqliteDatabase::lastEngineError(int resultCode) const
@@ -384,6 +430,7 @@ bool SqliteDatabase::execScript(const QString &sql, DbError *error)
 {
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    endLockWait();
     if (message)
         sqlite3_free(message);
     const DbError e = lastEngineError(rc);
@@ -431,6 +478,7 @@ std::unique_ptr<StatementEngine> SqliteDatabase::prepare(const QString &sql, DbE
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
+    endLockWait();
     if (rc != SQLITE_OK) {
         if (stmt)
             sqlite3_finalize(stmt);

@@ -37,6 +37,9 @@ public:
 
     // Classifies the connection's last engine error.
     DbError lastEngineError(int resultCode) const;
+    // Ends a wait for another user's lock, telling the waiting hook; called
+    // as each engine call that may have waited returns.
+    void endLockWait();
 
 private:
     SqliteDatabase(sqlite3 *db, QString path);
@@ -46,5 +49,12 @@ private:
     static std::shared_ptr<Database> openKeyed(const QFileInfo &info, const QByteArray &key, const Options &options,
                                                DbError *error);
 
+    // Waits for other users' locks up to the timeout, telling the waiting
+    // hook when a wait starts.
+    void waitForLocks(int timeoutMs);
+    static int busyWait(void *self, int attempt);
+
     sqlite3 *m_db = nullptr;
+    int m_busyTimeoutMs = 0;
+    bool m_waiting = false;
 };
