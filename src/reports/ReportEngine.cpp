@@ -848,7 +848,7 @@ public:
 // The file is written under a temporary name beside the target and renamed
 // over it at the end, so a failure leaves no partial file; a failure names
 // the full path and the system's reason.
-bool writePdf(const ReportDocument &document, const QString &path, QString *error)
+bool writePdf(const ReportDocument &document, const QString &path, QString *error, const Progress &progress)
 {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     auto failed = [&](const QString &why) {
@@ -870,6 +870,14 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
         return failed(QStringLiteral("the PDF writer could not start"));
     const qreal scale = writer.resolution() / 72.0;
     for (int i = 0; i < document.pageCount(); ++i) {
+        if (progress && !progress(i, document.pageCount())) {
+            // The temporary file goes with the save file, unrenamed.
+            painter.end();
+            file.cancelWriting();
+            if (error)
+                error->clear();
+            return false;
+        }
         if (i > 0)
             writer.newPage();
         renderPage(painter, document, i, scale);

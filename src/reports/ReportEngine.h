@@ -86,7 +86,13 @@ QString fieldText(const ReportControl &control, const QVariant &value);
 // device's resolution (dpi / 72) so that fonts come out at their size.
 void renderPage(QPainter &painter, const ReportDocument &document, int page, qreal scale);
 
-bool writePdf(const ReportDocument &document, const QString &path, QString *error);
+// Writes every page to a PDF file; progress, when given, is told of the
+// pages written (done, total) before each page and may cancel.  The file is
+// written beside the target under a temporary name and takes its name only
+// when complete: a cancelled or failed write leaves no partial file and an
+// earlier file of that name as it was.  A cancelled write returns false with
+// error empty.
+bool writePdf(const ReportDocument &document, const QString &path, QString *error, const Progress &progress = {});
 
 // Prints the pages the printer's range selects (all when none), scaled down
 // if its paper is smaller than the report's.

@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/StatusNote.h"
+#include "reports/ReportProgress.h"
 #include "db/Settings.h"
 
 #include <QAction>
@@ -221,7 +222,19 @@ bool ReportPreview::printReport()
 bool ReportPreview::exportPdf(const QString &path)
 {
     QString error;
-    if (!ReportEngine::writePdf(m_document, path, &error)) {
+    bool written;
+    bool cancelled;
+    {
+        // A report of thousands of pages takes a while: its progress, with Cancel.
+        ReportProgress progress(this, m_document.title, tr("Writing %1...").arg(m_document.title));
+        written = ReportEngine::writePdf(m_document, path, &error, progress.callback());
+        cancelled = progress.cancelled();
+    }
+    if (cancelled) {
+        StatusNote::tell(tr("Export to PDF cancelled; no file written"));
+        return false;
+    }
+    if (!written) {
         Messages::inform(this, error, QStringLiteral(" Export to PDF"));
         return false;
     }

@@ -40,8 +40,9 @@ public slots:
     void fitPage();
     // Asks for a printer through the printer dialog and prints; true when printed.
     bool printReport();
-    // Writes the report to a PDF file; shows a message and returns false when
-    // the file cannot be written.
+    // Writes the report to a PDF file, with its progress and Cancel once the
+    // writing has taken a second; false when cancelled (no file is written)
+    // or when the file cannot be written (a message says why).
     bool exportPdf(const QString &path);
     // Asks for a file (starting in the folder of the last export) and writes
     // the PDF there; the preview and the main window then say where.

@@ -7,13 +7,11 @@
 #include "db/Availability.h"
 #include "reports/DataSources.h"
 #include "reports/ReportPreview.h"
+#include "reports/ReportProgress.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QWidget>
-#include <optional>
 
 namespace Reports {
 
@@ -84,12 +82,13 @@ bool build(const ReportRequest &request, ReportDocument *document, QString *erro
     return true;
 }
 
-bool printToPdf(const ReportRequest &request, const QString &pdfPath, QString *error)
+bool printToPdf(const ReportRequest &request, const QString &pdfPath, QString *error,
+                const ReportEngine::Progress &progress)
 {
     ReportDocument document;
-    if (!build(request, &document, error))
+    if (!build(request, &document, error, progress))
         return false;
-    return ReportEngine::writePdf(document, pdfPath, error);
+    return ReportEngine::writePdf(document, pdfPath, error, progress);
 }
 
 QString failureText(const DbError &error)
@@ -108,35 +107,13 @@ QString failureTitle(const DbError &error)
 
 namespace {
 
-constexpr qint64 kProgressAfterMs = 1000;
-
-// Lays a report out in the user-interface thread under the busy pointer,
-// keeping the application responsive and, once the work has taken a second,
-// showing its progress with Cancel.
+// Lays a report out under the busy pointer and, once the work has taken a
+// second, its progress with Cancel.
 bool layOutWithProgress(QWidget *parent, const Prepared &prepared, ReportDocument *document)
 {
-    std::unique_ptr<QProgressDialog> dialog;
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<WaitCursor> busy;
-    busy.emplace();
-    auto progress = [&](int done, int total) {
-        if (!dialog && total > 0 && clock.elapsed() >= kProgressAfterMs) {
-            busy.reset();  // the ordinary pointer over Cancel
-            dialog = std::make_unique<QProgressDialog>(QObject::tr("Preparing %1...").arg(prepared.layout.title),
-                                                       QObject::tr("Cancel"), 0, total, parent);
-            dialog->setWindowTitle(prepared.layout.title);
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->setMinimumDuration(0);
-        }
-        if (dialog) {
-            dialog->setValue(std::min(done, total));
-            QCoreApplication::processEvents();
-            return !dialog->wasCanceled();
-        }
-        return true;
-    };
-    *document = ReportEngine::layOut(prepared.layout, prepared.rows.get(), ReportEngine::defaultPageSize(), progress);
+    ReportProgress progress(parent, prepared.layout.title, QObject::tr("Preparing %1...").arg(prepared.layout.title));
+    *document = ReportEngine::layOut(prepared.layout, prepared.rows.get(), ReportEngine::defaultPageSize(),
+                                     progress.callback());
     return !document->cancelled;
 }
 

@@ -43,8 +43,11 @@ bool prepare(const ReportRequest &request, Prepared *prepared, DbError *error);
 // Prepares and lays the report out, without a window.
 bool build(const ReportRequest &request, ReportDocument *document, QString *error,
            const ReportEngine::Progress &progress = {});
-// Prepares, lays out and writes the report as a PDF file.
-bool printToPdf(const ReportRequest &request, const QString &pdfPath, QString *error);
+// Prepares, lays out and writes the report as a PDF file; progress is told
+// of the rows laid out, then of the pages written, and may cancel either
+// (no file is then written, and error is left empty).
+bool printToPdf(const ReportRequest &request, const QString &pdfPath, QString *error,
+                const ReportEngine::Progress &progress = {});
 inline bool exportPdf(const ReportRequest &request, const QString &pdfPath, QString *error)
 {
     return printToPdf(request, pdfPath, error);
