@@ -128,10 +128,6 @@ private slots:
             const QRect room = main->mdiArea()->viewport()->rect();
             const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
             if (sub->isMaximized()) {
-                // The Project List and Project Progress still need more width
-                // than a small area has (their rows of buttons and figures).
-                if (sub->width() > room.width() && (name == QLatin1String("frmJobList") || name == QLatin1String("frmJobProg")))
-                    QEXPECT_FAIL("", "its controls need more width than the area has", Continue);
                 QVERIFY2(sub->width() <= room.width(),
                          qPrintable(QStringLiteral("maximised %1 px wide in an area of %2").arg(sub->width()).arg(room.width())));
             } else {

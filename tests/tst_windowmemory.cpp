@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMap>
+#include <QScrollBar>
 #include <QScreen>
 #include <QtTest>
 
@@ -170,6 +171,44 @@ private slots:
         Settings::setLayoutValue(name + QStringLiteral("/geometry"), QVariant());
     }
 
+    // In an area lower than a screen needs, the area's scroll bar comes in
+    // and takes some of the width: the screen is fitted beside it, wholly in
+    // view across, however wide it was left.
+    void screenTallerThanTheAreaFitsBesideItsScrollBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"frmClnt", "frmEmp", "frmMat", "frmSTask"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void screenTallerThanTheAreaFitsBesideItsScrollBar()
+    {
+        QFETCH(QString, name);
+        const QString key = name + QStringLiteral("/geometry");
+        QMdiSubWindow *probe = frameOf(open(name));
+        QVERIFY(probe);
+        const QSize least = probe->minimumSizeHint().expandedTo(probe->minimumSize());
+        close(probe->widget());
+        const QSize mainBefore = main->size();
+        QWidget *viewport = main->mdiArea()->viewport();
+        main->resize(main->size() - viewport->size() + QSize(least.width() + 10, least.height() - 60));
+        QCoreApplication::processEvents();
+        const QRect room = viewport->rect();
+        Settings::setLayoutValue(key, QRect(QPoint(0, 0), QSize(room.width(), least.height())));
+        QMdiSubWindow *frame = frameOf(open(name));
+        QVERIFY(frame);
+        QCoreApplication::processEvents();
+        const bool barShown = main->mdiArea()->verticalScrollBar()->isVisible();
+        const QRect at = frame->geometry(), shown = viewport->rect();
+        close(frame->widget());
+        Settings::setLayoutValue(key, QVariant());
+        main->resize(mainBefore);
+        QCoreApplication::processEvents();
+        QVERIFY(barShown);
+        QVERIFY2(at.left() >= 0 && at.right() <= shown.right(),
+                 qPrintable(QStringLiteral("%1..%2 beside a scroll bar, %3 wide").arg(at.left()).arg(at.right()).arg(shown.width())));
+        QVERIFY(at.width() >= least.width());
+    }
+
     void portfolioOpensReadable()
     {
         Settings::setLayoutValue(QStringLiteral("frmPortfolio/geometry"), QVariant());
@@ -214,6 +253,13 @@ private slots:
                 QVERIFY(qAbs(cell.height() - room.height() / rows) <= 1);
             }
         }
+        // Every row is full but the first, which holds the windows opened
+        // first: no later window is wider than a column.
+        const qsizetype columns = byRow.last().size();
+        QVERIFY(byRow.first().size() <= columns);
+        for (auto row = std::next(byRow.cbegin()); row != byRow.cend(); ++row)
+            QCOMPARE(row->size(), columns);
+        QCOMPARE(byRow.first().first(), cells.first());
     }
 
     void windowTileSharesTheAreaEvenly()

@@ -229,10 +229,11 @@ QList<QRect> ScreenManager::tileCells(const QRect &room, int count)
     const int rows = (count + columns - 1) / columns;
     // Edges at whole pixels, so neighbours meet and the last reaches the end.
     auto edge = [](int start, int length, int index, int parts) { return start + length * index / parts; };
-    int placed = 0;
+    // Every row but the first is full; the first, holding the windows
+    // opened first, shares its width among fewer when the count is uneven.
+    const int inFirstRow = count - (rows - 1) * columns;
     for (int row = 0; row < rows; ++row) {
-        // The last row shares its width among the windows left.
-        const int inRow = qMin(columns, count - placed);
+        const int inRow = row == 0 ? inFirstRow : columns;
         const int top = edge(room.top(), room.height(), row, rows);
         const int bottom = edge(room.top(), room.height(), row + 1, rows);
         for (int column = 0; column < inRow; ++column) {
@@ -240,7 +241,6 @@ QList<QRect> ScreenManager::tileCells(const QRect &room, int count)
             const int right = edge(room.left(), room.width(), column + 1, inRow);
             cells << QRect(left, top, right - left, bottom - top);
         }
-        placed += inRow;
     }
     return cells;
 }

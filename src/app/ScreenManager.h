@@ -48,7 +48,9 @@ public:
     void tile();
     // The cells of that grid for count windows: as many columns as rows or
     // one more, every row as high as the others and every window of a row as
-    // wide as the others there (within a pixel), covering room exactly.
+    // wide as the others there (within a pixel), covering room exactly.  The
+    // rows are full but the first, so only the windows opened first (in the
+    // first row) may get more than a column's width.
     static QList<QRect> tileCells(const QRect &room, int count);
 
 protected:

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QMdiSubWindow>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QRect>
 
 namespace WindowMemory {
@@ -18,6 +20,26 @@ namespace {
 QString geometryKey(const QString &screen)
 {
     return screen + QStringLiteral("/geometry");
+}
+
+// What is left of room (the viewport of a scrolling area) once the scroll
+// bars are shown that a window needing least brings in, over two rounds
+// since a bar taking room one way may bring in the other.
+QRect roomBesideScrollBars(const QWidget *viewport, const QRect &room, const QSize &least)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
+    if (!area)
+        return room;
+    QRect left = room;
+    for (int round = 0; round < 2; ++round) {
+        const QScrollBar *down = area->verticalScrollBar();
+        if (least.height() > left.height() && !down->isVisible() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            left.setWidth(room.width() - down->sizeHint().width());
+        const QScrollBar *across = area->horizontalScrollBar();
+        if (least.width() > left.width() && !across->isVisible() && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            left.setHeight(room.height() - across->sizeHint().height());
+    }
+    return left;
 }
 
 } // namespace
@@ -48,7 +70,10 @@ bool restore(QMdiSubWindow *frame, const QString &screen)
     // reach.
     const QWidget *area = frame->parentWidget();
     const QRect room = area ? area->rect() : wanted;
-    frame->setGeometry(fitInside(wanted, room, least, frame->maximumSize()));
+    // A screen that needs more height or width than the room brings in a
+    // scroll bar, which takes some of the room: the screen is fitted
+    // into what is left.
+    frame->setGeometry(fitInside(wanted, roomBesideScrollBars(area, room, least), least, frame->maximumSize()));
     return stored.isValid();
 }
 
