@@ -442,8 +442,15 @@ void TestReportListings::missingFileShowsMessage()
         m_messages->clear();
         QVERIFY(!Reports::printListing(nullptr, QString::fromLatin1(report)));
         QCOMPARE(m_messages->shown.size(), 1);
-        QCOMPARE(m_messages->last().text, Availability::screenMissingFileText());
-        QCOMPARE(m_messages->last().title, Availability::missingFileTitle());
+        // A file's fixed words; on a server the server and database named,
+        // then the server's own reason.
+        const Availability::Message missing = Availability::messageFor(DbError(DbError::FileNotFound));
+        if (TestEnvironment::onServer())
+            QVERIFY2(m_messages->last().text.startsWith(missing.text.section(QStringLiteral(" cannot be reached"), 0, 0)),
+                     qPrintable(m_messages->last().text));
+        else
+            QCOMPARE(m_messages->last().text, Availability::screenMissingFileText());
+        QCOMPARE(m_messages->last().title, missing.title);
     }
     m_messages->clear();
     QVERIFY(!Reports::printOutOfOfficeLogSheet(nullptr));

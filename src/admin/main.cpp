@@ -402,7 +402,7 @@ int exportCsv(const QStringList &args)
         DbError dbError;
         const std::shared_ptr<Database> db = Database::open(master, Settings::passwordFor(master), &dbError);
         if (!db)
-            return fail(QStringLiteral("%1: %2").arg(master, Availability::messageFor(dbError).text));
+            return fail(QStringLiteral("%1: %2").arg(master, Availability::messageFor(dbError, master).text));
         if (!CsvExport::writeTable(*db, name, &file, options, &dbError))
             return fail(dbError.detail);
     } else {

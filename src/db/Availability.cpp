@@ -118,7 +118,11 @@ Message serverMessageFor(const DbError &error, const QString &location)
 
 Message messageFor(const DbError &error)
 {
-    const QString location = Settings::location();
+    return messageFor(error, Settings::location());
+}
+
+Message messageFor(const DbError &error, const QString &location)
+{
     if (Database::isServerLocation(location))
         return serverMessageFor(error, location);
     const QString openTitle = QStringLiteral(" Unable to open Database File");

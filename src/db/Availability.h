@@ -29,7 +29,10 @@ struct Message {
 };
 // What the screen says when the check fails: the fixed text for a missing
 // file, and a message of its own for each other kind.
+// The words depend on the kind of location that failed (a file, or a
+// server named with its database); without one, the location setting's.
 Message messageFor(const DbError &error);
+Message messageFor(const DbError &error, const QString &location);
 
 // The texts of a missing master file: the screens' ("...reconnect.") and the
 // main window's ("...connect.").

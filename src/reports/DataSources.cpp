@@ -405,6 +405,11 @@ void setMasterFileOverride(const QString &path)
     g_override = path;
 }
 
+QString masterLocation()
+{
+    return currentLocation();
+}
+
 QString tableCommandSql(const QString &text)
 {
     // Table texts are fixed; only their yes/no literals need the engine's spelling.

@@ -95,6 +95,8 @@ QStringList names();
 // Makes the data sources read this file instead of the location setting
 // (the admin tool's --master); empty restores the setting.
 void setMasterFileOverride(const QString &path);
+// The master project the data sources read: the override, else the location setting.
+QString masterLocation();
 
 // The SQL that a table command's text stands for.
 QString tableCommandSql(const QString &text);

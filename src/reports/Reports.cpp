@@ -95,14 +95,14 @@ QString failureText(const DbError &error)
 {
     if (error.kind == DbError::Failed && !error.detail.isEmpty())
         return QStringLiteral("The report could not be prepared: %1").arg(error.detail);
-    return Availability::messageFor(error).text;
+    return Availability::messageFor(error, ReportData::masterLocation()).text;
 }
 
 QString failureTitle(const DbError &error)
 {
     if (error.kind == DbError::Failed)
         return QStringLiteral(" Report");
-    return Availability::messageFor(error).title;
+    return Availability::messageFor(error, ReportData::masterLocation()).title;
 }
 
 namespace {
