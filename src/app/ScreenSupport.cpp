@@ -100,12 +100,6 @@ void installReadFailureReporting()
     RecordSet::setReadFailureHandler(&tellReadFailure);
 }
 
-void tellQueryFailure(QWidget *screen, const DbError &error)
-{
-    const Availability::Message m = Availability::messageFor(error);
-    Messages::inform(screen, m.text, m.title);
-}
-
 QDate dateInUserOrder(int first, int second, int year)
 {
     const QString format = Formatting::regionalLocale().dateFormat(QLocale::ShortFormat);

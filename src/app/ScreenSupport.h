@@ -40,9 +40,6 @@ std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<Record
 // make their screen say so once.  openScreenDatabase() installs it.
 void installReadFailureReporting();
 
-// The same messages for a query that fails after the screen has opened (the
-// file removed or locked meanwhile); the application carries on.
-void tellQueryFailure(QWidget *screen, const DbError &error);
 
 // The date that a short date written as "first/second/year" stands for in
 // the user's date order: day first where the regional short date puts the

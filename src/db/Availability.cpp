@@ -2,10 +2,10 @@
 
 #include "db/RecordSet.h"
 #include "db/Settings.h"
+#include "db/ServerLocation.h"
 #include "db/SharedConnections.h"
 
-#include <QUrl>
-#include <QUrlQuery>
+#include <QMap>
 
 namespace Availability {
 
@@ -47,15 +47,15 @@ QString missingFileTitle()
 
 namespace {
 
-// "host:port", or the local server for a socket folder.
-QString serverName(const QUrl &url)
+// "host:port" as the location names them, or the local server for the
+// default socket or a socket folder.
+QString serverName(const QMap<QString, QString> &settings)
 {
-    QString host = url.host();
-    if (host.isEmpty())
-        host = QUrlQuery(url).queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
-    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+    const QString host = settings.value(QStringLiteral("host"));
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
         return QStringLiteral("the local server");
-    return url.port() > 0 ? QStringLiteral("%1:%2").arg(host).arg(url.port()) : host;
+    const QString port = settings.value(QStringLiteral("port"));
+    return port.isEmpty() ? host : host + QLatin1Char(':') + port;
 }
 
 // The server's own words, on one line.
@@ -68,9 +68,9 @@ QString reason(const DbError &error)
 // the database by name, and the server's main message.
 Message serverMessageFor(const DbError &error, const QString &location)
 {
-    const QUrl url(Database::displayLocation(location), QUrl::TolerantMode);
-    const QString server = serverName(url);
-    const QString database = url.path().mid(1);
+    const QMap<QString, QString> settings = ServerLocation::settings(location);
+    const QString server = serverName(settings);
+    const QString database = settings.value(QStringLiteral("dbname"));
     const QString openTitle = QStringLiteral(" Unable to open Database");
     const QString because = reason(error).isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason(error));
     switch (error.kind) {

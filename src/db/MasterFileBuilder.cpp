@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Money.h"
+#include "db/PartialFile.h"
 #include "db/Schema.h"
 
 #include <QDate>
@@ -426,30 +427,22 @@ bool create(const QString &path, const QString &password, Content content, bool 
     if (!target.absoluteDir().exists())
         return failWith(QStringLiteral("the folder %1 does not exist").arg(target.absolutePath()));
 
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".partial");
-    QFile::remove(partial);
-    QFile::remove(partial + QStringLiteral("-journal"));
+    // Written under a temporary name, readable by its owner only, and
+    // renamed over the target once whole.
+    PartialFile partial(target.absoluteFilePath());
+    if (const int e = partial.create())
+        return failWith(QStringLiteral("%1: %2").arg(target.absolutePath(), PartialFile::reason(e)));
     {
         DbError error;
-        std::shared_ptr<Database> db = Database::createEmpty(partial, password, &error);
+        std::shared_ptr<Database> db = Database::createEmpty(partial.path(), password, &error);
         if (!db)
             return failWith(error.detail);
         Transaction tx(*db, &error);
-        bool ok = tx.isActive() && writeContent(*db, content, benchSize, &error) && tx.commit(&error);
-        if (!ok) {
-            db.reset();
-            QFile::remove(partial);
+        if (!(tx.isActive() && writeContent(*db, content, benchSize, &error) && tx.commit(&error)))
             return failWith(describe(error));
-        }
     }
-    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
-        QFile::remove(partial);
-        return failWith(QStringLiteral("%1 could not be replaced").arg(path));
-    }
-    if (!QFile::rename(partial, target.absoluteFilePath())) {
-        QFile::remove(partial);
-        return failWith(QStringLiteral("%1 could not be written").arg(path));
-    }
+    if (const int e = partial.moveToTarget())
+        return failWith(QStringLiteral("%1 could not be written: %2").arg(path, PartialFile::reason(e)));
     return true;
 }
 

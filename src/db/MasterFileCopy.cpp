@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 
@@ -25,7 +24,7 @@ Result outcome(Outcome kind, const QString &detail = QString())
 Result fromErrno(int error, const QString &path)
 {
     const QString detail = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
-                                                        QString::fromLocal8Bit(std::strerror(error)));
+                                                        PartialFile::reason(error));
     switch (error) {
     case EACCES:
     case EPERM:

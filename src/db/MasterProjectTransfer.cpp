@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
 
 namespace MasterProjectTransfer {
 
@@ -186,11 +185,6 @@ Result transfer(Database &from, const QString &target, const QString &shownTarge
     return result;
 }
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 } // namespace
 
 Result copy(const QString &fromLocation, const QString &toLocation, const QString &password, bool replace)
@@ -217,12 +211,12 @@ Result copy(const QString &fromLocation, const QString &fromPassword, const QStr
         return failed(QStringLiteral("the folder %1 does not exist").arg(targetFile.absolutePath()));
     PartialFile partial(toLocation);
     if (const int e = partial.create())
-        return failed(QStringLiteral("%1: %2").arg(targetFile.absolutePath(), systemError(e)));
+        return failed(QStringLiteral("%1: %2").arg(targetFile.absolutePath(), PartialFile::reason(e)));
     Result result = transfer(*from, partial.path(), toLocation, password, replace);
     if (!result.ok)
         return result;
     if (const int e = partial.moveToTarget())
-        return failed(QStringLiteral("%1 could not be written: %2").arg(toLocation, systemError(e)));
+        return failed(QStringLiteral("%1 could not be written: %2").arg(toLocation, PartialFile::reason(e)));
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,4 +49,9 @@ int PartialFile::moveToTarget()
         return errno;
     m_kept = true;
     return 0;
+}
+
+QString PartialFile::reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }

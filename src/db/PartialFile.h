@@ -26,6 +26,9 @@ public:
     // or the errno of the failure.
     int moveToTarget();
 
+    // The system's words for an errno these return.
+    static QString reason(int error);
+
     // The mode every copy and backup is created with.
     static constexpr unsigned kMode = 0600;
 
