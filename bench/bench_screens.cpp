@@ -9,7 +9,10 @@
 //  - opening the project card, the task entry and the completed tasks log on
 //    the large benchmark master file until the screen has been painted,
 //    against one key derivation of the same file (every opening derives the
-//    key once, in its availability check).
+//    key once, in its availability check);
+//  - opening the Project List, with its budget column, on files of the same
+//    shape with 20,000, 200,000 and 1,000,000 log entries, each against one
+//    key derivation of its own file: the opening must not grow with the log.
 //
 // Start-up is meant to be measured under X (run it with DISPLAY set, e.g.
 // under Xvfb with a window manager); without DISPLAY everything runs
@@ -25,6 +28,7 @@
 #include "logging/FrmJLog.h"
 #include "logging/FrmLEntry.h"
 #include "projects/FrmJobCard.h"
+#include "projects/FrmJobList.h"
 #include "BenchFiles.h"
 #include "ui_MdiMain.h"
 
@@ -223,14 +227,33 @@ void BM_StartUp(benchmark::State &state)
 // the password (the program's own, as at login) and the open, which the
 // screens below are measured against. (The screens
 // themselves open with the key their first connection derived.)
+// The bench file's shape with the given number of log entries (and half as
+// many materials used); the large file itself for its own count.
+QString fileWithEntries(qint64 entries)
+{
+    MasterFileBuilder::BenchSize size;
+    if (entries == size.logEntries)
+        return g_bigFile;
+    size.logEntries = int(entries);
+    size.materialsUsed = int(entries / 2);
+    return BenchFiles::prepare(QStringLiteral("bench-%1.mdb").arg(entries), size);
+}
+
+// The argument is the log's size (fileWithEntries), 0 for the large file.
+QString fileOf(const benchmark::State &state)
+{
+    return state.range(0) > 0 ? fileWithEntries(state.range(0)) : g_bigFile;
+}
+
 void BM_KeyDerivation(benchmark::State &state)
 {
+    const QString file = fileOf(state);
     for (auto _ : state) {
         state.PauseTiming();
         CipherKeys::forgetAll();
         state.ResumeTiming();
         DbError error;
-        auto db = Database::open(g_bigFile, BenchFiles::password(), &error);
+        auto db = Database::open(file, BenchFiles::password(), &error);
         if (!db) {
             state.SkipWithError("the bench file did not open");
             return;
@@ -243,9 +266,10 @@ void BM_KeyDerivation(benchmark::State &state)
 // which prepares its grids and boxes and puts it in a child window of the
 // main window's area (the completed tasks log stands on its own), until its
 // first paint.
-void openScreen(benchmark::State &state, const QString &name, const ScreenRegistry::Factory &create)
+void openScreen(benchmark::State &state, const QString &file, const QString &name,
+                const ScreenRegistry::Factory &create)
 {
-    Settings::setLocation(g_bigFile);
+    Settings::setLocation(file);
     QMainWindow host;
     auto *area = new QMdiArea(&host);
     host.setCentralWidget(area);
@@ -279,25 +303,31 @@ void openScreen(benchmark::State &state, const QString &name, const ScreenRegist
 
 void BM_Open_ProjectCard(benchmark::State &state)
 {
-    openScreen(state, QStringLiteral("frmJobCard"), [] { return FrmJobCard::create(); });
+    openScreen(state, g_bigFile, QStringLiteral("frmJobCard"), [] { return FrmJobCard::create(); });
 }
 void BM_Open_TaskEntry(benchmark::State &state)
 {
-    openScreen(state, QStringLiteral("frmLEntry"), [] { return FrmLEntry::create(); });
+    openScreen(state, g_bigFile, QStringLiteral("frmLEntry"), [] { return FrmLEntry::create(); });
 }
 void BM_Open_CompletedLog(benchmark::State &state)
 {
-    openScreen(state, QStringLiteral("frmJLog"), [] { return FrmJLog::create(); });
+    openScreen(state, g_bigFile, QStringLiteral("frmJLog"), [] { return FrmJLog::create(); });
+}
+
+void BM_Open_ProjectList(benchmark::State &state)
+{
+    openScreen(state, fileOf(state), QStringLiteral("frmJobList"), [] { return FrmJobList::create(); });
 }
 
 BENCHMARK(BM_StartProcess_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StartProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StartUp_Bare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(20000)->Arg(1000000);
 BENCHMARK(BM_Open_ProjectCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_TaskEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_CompletedLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_ProjectList)->Unit(benchmark::kMillisecond)->Arg(20000)->Arg(200000)->Arg(1000000);
 
 } // namespace
 

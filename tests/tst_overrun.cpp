@@ -44,6 +44,8 @@ private slots:
     void indicatorReadsTheStoredFigures();
     void taskEntryShowsTheIndicator();
     void projectListMarksAndFilters();
+    void listMarkerAgreesWithTheComparison_data();
+    void listMarkerAgreesWithTheComparison();
 
 private:
     void addProject(qint64 id, const QString &name, bool complete, qint64 quotedUnits, qint64 labourUnits,
@@ -271,6 +273,79 @@ void TestOverrun::projectListMarksAndFilters()
     overBudget->setChecked(false);
     QCOMPARE(rows(), (QStringList{"Attic:", "Cellar:Over budget", "Deck:"}));
     QVERIFY(list->ui()->optIncomp->isChecked());
+}
+
+// The list's marker is worked out by the engine, the comparison everywhere
+// else by projectOverrun: both must mark the same projects, whatever is
+// stored.  Amounts in ten-thousandths; a quote below zero is taken as given.
+void TestOverrun::listMarkerAgreesWithTheComparison_data()
+{
+    QTest::addColumn<QVariant>("quoted");
+    QTest::addColumn<QVariantList>("labour");     // one entry per value
+    QTest::addColumn<QVariantList>("materials");  // Task_ID > 0
+    QTest::addColumn<QVariantList>("unattached"); // Task_ID 0: not yet used
+    QTest::addColumn<bool>("over");
+
+    const QVariant none;
+    QTest::newRow("no quote, work logged") << none << QVariantList{500000} << QVariantList{} << QVariantList{} << false;
+    QTest::newRow("zero quote, work logged") << QVariant(0) << QVariantList{500000} << QVariantList{} << QVariantList{} << false;
+    QTest::newRow("nothing logged") << QVariant(100) << QVariantList{} << QVariantList{} << QVariantList{} << false;
+    QTest::newRow("exactly on") << QVariant(1000000) << QVariantList{600000} << QVariantList{400000} << QVariantList{} << false;
+    QTest::newRow("over by one unit") << QVariant(1000000) << QVariantList{600000, 1} << QVariantList{400000}
+                                      << QVariantList{} << true;
+    QTest::newRow("labour alone over") << QVariant(100) << QVariantList{101} << QVariantList{} << QVariantList{} << true;
+    QTest::newRow("materials alone over") << QVariant(100) << QVariantList{} << QVariantList{60, 41} << QVariantList{}
+                                          << true;
+    QTest::newRow("materials not yet used do not count")
+        << QVariant(100) << QVariantList{50} << QVariantList{} << QVariantList{900} << false;
+    QTest::newRow("empty amounts count as nothing")
+        << QVariant(100) << QVariantList{none, 100} << QVariantList{none} << QVariantList{} << false;
+    QTest::newRow("credits bring it back") << QVariant(100) << QVariantList{150, -60} << QVariantList{} << QVariantList{}
+                                           << false;
+    QTest::newRow("quote below zero") << QVariant(-5) << QVariantList{} << QVariantList{} << QVariantList{} << true;
+    QTest::newRow("large amounts") << QVariant(Q_INT64_C(9000000000000)) << QVariantList{Q_INT64_C(8999999999999)}
+                                   << QVariantList{1} << QVariantList{} << false;
+}
+
+void TestOverrun::listMarkerAgreesWithTheComparison()
+{
+    QFETCH(QVariant, quoted);
+    QFETCH(QVariantList, labour);
+    QFETCH(QVariantList, materials);
+    QFETCH(QVariantList, unattached);
+    QFETCH(bool, over);
+
+    for (const char *table : {"Job", "Job_Task", "Job_Log", "Job_Log_Mat"})
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+    const QString project = QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Job_Complete, Quoted_Amount) "
+                                           "VALUES (?, ?, ?, ?, ?)");
+    QVERIFY(m_db->exec(project, {1, 1, QStringLiteral("Attic"), false, quoted}));
+    // Another project's work must not count.
+    QVERIFY(m_db->exec(project, {2, 2, QStringLiteral("Barn"), false, 1}));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Job, Task, Hours, Est_JobCost) VALUES (2, 'Barn', 'Build', 1, 900000)")));
+    for (const QVariant &amount : labour)
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Job, Task, Hours, Est_JobCost) VALUES (1, 'Attic', 'Build', 1, ?)"),
+                           {amount}));
+    for (const QVariant &amount : materials)
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Job_Log_Mat (Job_ID, Task_ID, SubCost) VALUES (1, 7, ?)"), {amount}));
+    for (const QVariant &amount : unattached)
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO Job_Log_Mat (Job_ID, Task_ID, SubCost) VALUES (1, 0, ?)"), {amount}));
+
+    DbError error;
+    const QList<ProjectBudget> budgets = ProjectBudgets::read(m_db, &error);
+    QVERIFY(!error.isError());
+    QCOMPARE(budgets.size(), 2);
+    QCOMPARE(budgets[0].overrun.over, over);
+
+    ScriptedMessages messages;
+    std::unique_ptr<FrmJobList> list(FrmJobList::create());
+    QVERIFY(list);
+    QAbstractItemModel *model = list->ui()->dbgJList->model();
+    const int marker = model->columnCount() - 1;
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, marker).data().toString(), over ? QStringLiteral("Over budget") : QString());
+    list->findChild<QCheckBox *>(QStringLiteral("chkOverBudget"))->setChecked(true);
+    QCOMPARE(model->rowCount(), over ? 2 : 1);  // Barn is over on its own
 }
 
 QTEST_MAIN(TestOverrun)

@@ -276,6 +276,23 @@ QStringList createStatements()
         statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                           .arg(quoted(QStringLiteral("idx_%1_%2").arg(tableName, column)), quoted(tableName), quoted(column));
     }
+    // A project's totals of labour, hours and materials used: the amounts
+    // ride in an index of their own after the project's key, so one
+    // project's sums read only its own index entries, never the rows, however
+    // long the log grows.  (The key's plain index keeps its order of the
+    // rows by key for the screens that read a project's rows in order.)
+    const QList<QPair<QString, QStringList>> sums = {
+        {QStringLiteral("Job_Log"), {QStringLiteral("Job_ID"), QStringLiteral("Est_JobCost"), QStringLiteral("Hours")}},
+        {QStringLiteral("Job_Log_Mat"), {QStringLiteral("Job_ID"), QStringLiteral("Task_ID"), QStringLiteral("SubCost")}},
+    };
+    for (const auto &[tableName, columns] : sums) {
+        QStringList quotedColumns;
+        for (const QString &c : columns)
+            quotedColumns << quoted(c);
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                          .arg(quoted(QStringLiteral("idx_%1_Sums").arg(tableName)), quoted(tableName),
+                               quotedColumns.join(QStringLiteral(", ")));
+    }
     // The estimated tasks still open, by due date (then key): the tasks not
     // completed screen and report read their first rows from it without
     // sorting every task.  Only open tasks are in it, so a filter by name

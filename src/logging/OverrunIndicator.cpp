@@ -3,6 +3,7 @@
 #include "app/Contrast.h"
 #include "db/Formatting.h"
 #include "db/RecordSet.h"
+#include "projects/ProjectBudgets.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,11 +14,6 @@ namespace {
 const QString kTask = QStringLiteral("SELECT Task_ID, Task, Hours FROM Job_Task WHERE Task_ID = ? AND Job_ID = ?");
 const QString kTaskLogged =
     QStringLiteral("SELECT Sum(Hours) AS SumHrs FROM Job_Log WHERE Job_ID = ? AND Task = ?");
-const QString kProject = QStringLiteral(
-    "SELECT Job_ID, Quoted_Amount, "
-    "(SELECT Sum(Est_JobCost) FROM Job_Log WHERE Job_Log.Job_ID = Job.Job_ID) AS SumLab, "
-    "(SELECT Sum(SubCost) FROM Job_Log_Mat WHERE Job_Log_Mat.Job_ID = Job.Job_ID AND Job_Log_Mat.Task_ID > 0) AS SumMat "
-    "FROM Job WHERE Job_ID = ?");
 
 QVariant keyOf(const QLineEdit *field)
 {
@@ -91,7 +87,9 @@ void OverrunIndicator::reread()
     const QVariant taskName = m_taskRow->hasCurrent() ? m_taskRow->value(QStringLiteral("Task")) : QVariant();
     m_taskLogged->setRecordSource(kTaskLogged, {project, taskName});
     m_taskLogged->refresh();
-    m_projectRow->setRecordSource(kProject, {project});
+    m_projectRow->setRecordSource(
+        QStringLiteral("SELECT Job_ID, Quoted_Amount, %1 FROM Job WHERE Job_ID = ?").arg(ProjectBudgets::sumColumns()),
+        {project});
     m_projectRow->refresh();
     compare();
 }

@@ -148,8 +148,7 @@ void FrmJobList::reloadProjects()
 {
     if (!m_db)
         return;
-    m_overBudget->refresh(m_db);
-    dtaJob->setRecordSource(projectQuery(), m_overBudget->parameters());
+    dtaJob->setRecordSource(projectQuery());
     dtaJob->refresh();
 }
 

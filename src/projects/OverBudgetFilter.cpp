@@ -61,32 +61,13 @@ bool OverBudgetFilter::isOn() const
     return m_check->isChecked();
 }
 
-bool OverBudgetFilter::refresh(const std::shared_ptr<Database> &db)
-{
-    DbError error;
-    const QSet<qint64> over = ProjectBudgets::overBudget(ProjectBudgets::read(db, &error));
-    QStringList keys;
-    for (qint64 key : over)
-        keys << QString::number(key);
-    m_keys = QLatin1Char(',') + keys.join(QLatin1Char(',')) + QLatin1Char(',');
-    return !error.isError();
-}
-
 QString OverBudgetFilter::markerColumn() const
 {
-    return QStringLiteral("CASE WHEN ? LIKE '%,' || Job_ID || ',%' THEN '%1' ELSE '' END AS %2")
-        .arg(markerText(), kField);
+    return QStringLiteral("CASE WHEN %1 THEN '%2' ELSE '' END AS %3")
+        .arg(ProjectBudgets::overBudgetCondition(), markerText(), kField);
 }
 
 QString OverBudgetFilter::condition() const
 {
-    return isOn() ? QStringLiteral("? LIKE '%,' || Job_ID || ',%'") : QString();
-}
-
-QVariantList OverBudgetFilter::parameters() const
-{
-    QVariantList values{m_keys};
-    if (isOn())
-        values << m_keys;
-    return values;
+    return isOn() ? ProjectBudgets::overBudgetCondition() : QString();
 }

@@ -3,10 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
-#include <memory>
 
-class Database;
 class QBoxLayout;
 class QCheckBox;
 class QPalette;
@@ -14,10 +11,11 @@ class QTableView;
 
 // The Project List's over-budget marker and filter.  Which projects are over
 // budget is decided by ProjectBudgets (the comparison Project Progress and
-// task entry use); the list's query only asks whether a project's key is
-// among them, given as a bound parameter.  The grid gains a column "Budget"
-// at its end, "Over budget" in red for those projects, and the check box
-// "Over budget" beside the list's own options narrows the list to them.
+// task entry use), as a condition of the list's own query: the engine works
+// it out only for the rows the grid reads, so the list opens as fast with a
+// long log as with a short one.  The grid gains a column "Budget" at its
+// end, "Over budget" in red for those projects, and the check box "Over
+// budget" beside the list's own options narrows the list to them.
 class OverBudgetFilter : public QObject
 {
     Q_OBJECT
@@ -29,15 +27,10 @@ public:
     QCheckBox *checkBox() const { return m_check; }
     bool isOn() const;
 
-    // Reads which projects are over budget now; false when that failed (then
-    // none is marked).
-    bool refresh(const std::shared_ptr<Database> &db);
-
     // The marker column for the select list, and the condition (empty when
-    // the filter is off); parameters() are their values, in that order.
+    // the filter is off); neither takes values.
     QString markerColumn() const;
     QString condition() const;
-    QVariantList parameters() const;
 
     static QString markerText() { return QStringLiteral("Over budget"); }
     // The marker's red as drawn in a cell of the grid under palette: a shade
@@ -50,5 +43,4 @@ signals:
 
 private:
     QCheckBox *m_check;
-    QString m_keys;  // ",1,5,9," - the keys of the projects over budget
 };

@@ -8,20 +8,31 @@ namespace {
 
 // Estimate rows of cards not yet saved and materials not yet attached to an
 // entry are not data: Job_ID > 0 and Task_ID > 0.
-const QString kBudgets = QStringLiteral(
-    "SELECT Job_ID, Job_Desc, Quoted_Amount, "
-    "(SELECT Sum(Est_JobCost) FROM Job_Log WHERE Job_Log.Job_ID = Job.Job_ID) AS SumLab, "
-    "(SELECT Sum(SubCost) FROM Job_Log_Mat WHERE Job_Log_Mat.Job_ID = Job.Job_ID AND Job_Log_Mat.Task_ID > 0) AS SumMat "
-    "FROM Job WHERE Job_ID > 0 ORDER BY Job_Desc, Job_ID");
+const QString kLabourSum = QStringLiteral("(SELECT Sum(Est_JobCost) FROM Job_Log WHERE Job_Log.Job_ID = Job.Job_ID)");
+const QString kMaterialsSum = QStringLiteral(
+    "(SELECT Sum(SubCost) FROM Job_Log_Mat WHERE Job_Log_Mat.Job_ID = Job.Job_ID AND Job_Log_Mat.Task_ID > 0)");
 
 } // namespace
+
+QString sumColumns()
+{
+    return kLabourSum + QStringLiteral(" AS SumLab, ") + kMaterialsSum + QStringLiteral(" AS SumMat");
+}
+
+QString overBudgetCondition()
+{
+    return QStringLiteral("(Coalesce(Quoted_Amount, 0) <> 0 AND Coalesce(%1, 0) + Coalesce(%2, 0) > Coalesce(Quoted_Amount, 0))")
+        .arg(kLabourSum, kMaterialsSum);
+}
 
 QList<ProjectBudget> read(const std::shared_ptr<Database> &db, DbError *error)
 {
     RecordSet rs;
     rs.setReadOnly(true);
     rs.setDatabase(db);
-    rs.setRecordSource(kBudgets);
+    rs.setRecordSource(QStringLiteral("SELECT Job_ID, Job_Desc, Quoted_Amount, %1 FROM Job WHERE Job_ID > 0 "
+                                      "ORDER BY Job_Desc, Job_ID")
+                           .arg(sumColumns()));
     if (!rs.refresh()) {
         *error = rs.lastError();
         return {};

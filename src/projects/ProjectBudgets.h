@@ -29,4 +29,17 @@ QList<ProjectBudget> read(const std::shared_ptr<Database> &db, DbError *error);
 // The keys of the projects over budget.
 QSet<qint64> overBudget(const QList<ProjectBudget> &budgets);
 
+// For a query over Job: the select-list entries SumLab (the project's logged
+// labour) and SumMat (the materials used on it), each NULL when there is
+// none.  Each is a sum over the project's own rows, read from an index that
+// holds the amounts, so a query that steps through a few projects reads only
+// their entries however long the log grows.
+QString sumColumns();
+
+// For a query over Job: a condition true for exactly the projects that
+// projectOverrun marks as over budget (a quote that is not zero, exceeded by
+// the labour and materials together).  Amounts are stored as whole counts of
+// ten-thousandths, so the comparison in the engine is exact.
+QString overBudgetCondition();
+
 } // namespace ProjectBudgets
