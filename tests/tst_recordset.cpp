@@ -379,6 +379,27 @@ private slots:
         QVERIFY(!distinct.isUpdatable());
     }
 
+    // A figure worked out by a subquery beside each row leaves the rows
+    // plain rows of the outer table: read in pages, and written back by key.
+    void subqueryColumnKeepsTheRowsWritable()
+    {
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Employee, Hours) VALUES (1, 'Bob', 2), (1, 'Bob', 3)")));
+        RecordSet rs;
+        rs.setDatabase(db);
+        rs.setRecordSource(QStringLiteral("SELECT *, (SELECT Sum(Hours) FROM Job_Log WHERE Job_Log.Employee = Employee.Emp_Name) "
+                                          "AS Logged FROM Employee ORDER BY Emp_Name"));
+        QVERIFY(rs.refresh());
+        QVERIFY(rs.isUpdatable());
+        QVERIFY(rs.findFirst(QStringLiteral("Emp_Name"), QStringLiteral("Bob")));
+        QCOMPARE(rs.value(QStringLiteral("Logged")).toDouble(), 5.0);
+        QVERIFY(rs.edit());
+        QVERIFY(rs.setColumn(QStringLiteral("Contact"), QStringLiteral("0400 000 001")));
+        QVERIFY(rs.update());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Contact FROM Employee WHERE Emp_Name = 'Bob'")).toString(),
+                 QStringLiteral("0400 000 001"));
+        QCOMPARE(count(QStringLiteral("Job_Log")), 2);
+    }
+
     void boundControlsShowAndSaveTheCurrentRow()
     {
         RecordSet rs;
@@ -515,6 +536,16 @@ private slots:
         QTest::newRow("result column's name") << "SELECT Task_ID, Employee AS Who FROM Job_Log ORDER BY Who"
                                               << "SELECT Task_ID FROM Job_Log ORDER BY Employee, rowid" << 1500;
         QTest::newRow("whole table") << "Job_Log" << "SELECT Task_ID FROM Job_Log ORDER BY rowid" << 1500;
+        // Subqueries, and brackets in a text, are not the source's own.
+        QTest::newRow("scalar subquery in the column list")
+            << "SELECT *, (SELECT Type FROM Employee WHERE Employee.Emp_Name = Job_Log.Employee ORDER BY Type LIMIT 1) AS Kind "
+               "FROM Job_Log ORDER BY S_Date"
+            << "SELECT Task_ID FROM Job_Log ORDER BY S_Date, rowid" << 1500;
+        QTest::newRow("subquery in the condition, bracket in a text")
+            << "SELECT * FROM Job_Log WHERE Hours > ? AND Notes <> ')' AND Task_ID IN (SELECT Task_ID FROM Job_Log "
+               "WHERE Employee <> 'W1') ORDER BY Employee DESC"
+            << "SELECT Task_ID FROM Job_Log WHERE Hours > 2 AND Notes <> ')' AND Employee <> 'W1' "
+               "ORDER BY Employee DESC, rowid" << 1500;
         QTest::newRow("unary plus before a name, binary plus")
             << "SELECT * FROM Job_Log WHERE +S_Date >= '2026-01-03' AND Hours + 1 > ? ORDER BY S_Date"
             << "SELECT Task_ID FROM Job_Log WHERE S_Date >= '2026-01-03' AND Hours > 1 ORDER BY S_Date, rowid" << 1500;

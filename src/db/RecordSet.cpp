@@ -131,32 +131,43 @@ bool RecordSet::clearError()
     return true;
 }
 
-// Finds the last ORDER BY outside brackets and quotes; -1 if none.
+// The statement's own text: what stands inside parentheses (a scalar
+// subquery, a function's arguments) and inside text literals is blanked
+// out, so that its keywords, tables and aggregates are not taken for the
+// statement's; quoted names are kept.  Positions are kept, so a part found
+// here is the same part of the original text.
+static QString topLevelOnly(const QString &sql)
+{
+    QString shape = sql;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (depth > 0 || quote == QLatin1Char('\''))
+                shape[i] = QLatin1Char(' ');
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth > 0) {
+            shape[i] = QLatin1Char(' ');
+        }
+    }
+    return shape;
+}
+
+// Where the statement's own ORDER BY starts, or -1.
 static qsizetype topLevelOrderBy(const QString &sql)
 {
     static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
     qsizetype found = -1;
-    auto it = orderBy.globalMatch(sql);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        int depth = 0;
-        QChar quote;
-        for (qsizetype i = 0; i < m.capturedStart(); ++i) {
-            const QChar c = sql[i];
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-                quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            } else if (c == QLatin1Char('(')) {
-                ++depth;
-            } else if (c == QLatin1Char(')')) {
-                --depth;
-            }
-        }
-        if (depth == 0 && quote.isNull())
-            found = m.capturedStart();
-    }
+    for (const QRegularExpressionMatch &m : orderBy.globalMatch(topLevelOnly(sql)))
+        found = m.capturedStart();
     return found;
 }
 
@@ -222,14 +233,20 @@ void RecordSet::analyseSource()
         QStringLiteral("\\bDISTINCT\\b|\\bJOIN\\b|\\bGROUP\\s+BY\\b|\\bUNION\\b|\\bLIMIT\\b|\\(\\s*SELECT\\b|"
                        "\\b(SUM|COUNT|MIN|MAX|AVG|TOTAL)\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
-    const auto match = simpleSelect.match(source);
-    if (!match.hasMatch() || notPlain.match(source).hasMatch())
+    // A scalar subquery in the column list or the condition (a project's
+    // sums, say) leaves the rows plain rows of the one table.
+    const QString shape = topLevelOnly(source);
+    const auto match = simpleSelect.match(shape);
+    if (!match.hasMatch() || notPlain.match(shape).hasMatch())
         return;
-    m_baseTable = match.captured(2);
+    auto part = [&](int n) {
+        return match.capturedStart(n) < 0 ? QString() : source.mid(match.capturedStart(n), match.capturedLength(n));
+    };
+    m_baseTable = part(2);
     m_keyed = true;
     m_hidden = 1;
-    m_selectList = match.captured(1);
-    QString rest = match.captured(3).trimmed();
+    m_selectList = part(1);
+    QString rest = part(3).trimmed();
     const qsizetype orderAt = topLevelOrderBy(rest);
     if (orderAt >= 0) {
         static const QRegularExpression orderBy(QStringLiteral("^ORDER\\s+BY\\s+"), QRegularExpression::CaseInsensitiveOption);
