@@ -29,7 +29,8 @@ class QWidget;
 //
 // A record source over a single table without DISTINCT, grouping or sums is
 // updatable: rows can be added, edited and deleted, each write addressed by
-// the row's key.
+// the row's key.  A scalar subquery in its column list or condition (a figure
+// worked out beside each row) does not count against that.
 class RecordSet : public QObject
 {
     Q_OBJECT
