@@ -413,6 +413,8 @@ BENCHMARK_CAPTURE(BM_Filter, sort_employee, sortedBy(wide(), 1))->Unit(benchmark
 BENCHMARK_CAPTURE(BM_Bare, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Bare, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, sort_completed, sortedBy(wide(), 8))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bare, sort_completed, sortedBy(wide(), 8))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Bare, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
 
@@ -421,10 +423,13 @@ BENCHMARK_CAPTURE(BM_ScrollToEnd, date_only, wide())->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_hours, sortedBy(wide(), 5))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_cost, sortedBy(wide(), 6))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, sort_completed, sortedBy(wide(), 8))->Unit(benchmark::kMillisecond);
 // Small filters read whole, against BM_Bare of the same filter.
 BENCHMARK_CAPTURE(BM_ScrollToEnd, employee, byEmployee())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollToEnd, project, byProject())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollToEnd, client, byClient())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollToEnd, one_month, lastMonth())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollToEnd, employee_one_year, employeeInRange())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollToEnd, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
 
