@@ -210,7 +210,7 @@ private slots:
         QTest::newRow("Maintain") << "mnuMaint"
                                   << QStringList{"mnuMaintClnt|&Clients||1", "mnuMaintEmp|&Labour||1",
                                                  "mnuMainMat|&Materials||1", "mnuMaintPro|&Projects||1",
-                                                 "mnuMaintST|&Standard Tasks||1"};
+                                                 "mnuMaintST|&Standard Tasks||1", "mnuMaintBus|&Business Details||1"};
         QTest::newRow("Reports") << "mnuRep"
                                  << QStringList{"mnuRepMod|Report &Module||1", "mnuRepPortfolio|Portfolio Chart||1",
                                                 "mnuSep4|-",

@@ -196,6 +196,7 @@ private slots:
         QTest::newRow("Labour") << "mnuMaintEmp" << "frmEmp";
         QTest::newRow("Materials") << "mnuMainMat" << "frmMat";
         QTest::newRow("Standard Tasks") << "mnuMaintST" << "frmSTask";
+        QTest::newRow("Business Details") << "mnuMaintBus" << "frmBusiness";
     }
 
     // The screens the subsystems register open as child windows of the main

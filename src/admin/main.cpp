@@ -9,6 +9,7 @@
 #include "db/MasterFileBuilder.h"
 #include "db/MasterProjectTransfer.h"
 #include "db/Settings.h"
+#include "invoices/InvoiceCommand.h"
 #include "reports/DataSources.h"
 #include "reports/Reports.h"
 
@@ -91,6 +92,7 @@ int usage()
              "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
              "                  [--status all|completed|incomplete|invoiced|unpaid]\n"
              "                  [--from DATE --to DATE] [--employee TEXT] [--client TEXT] --pdf FILE\n"
+          << InvoiceCommand::usageLines() <<
              "\n"
              "new-master writes a new master project file, encrypted with the database\n"
              "password of the settings store: the empty template (a few standard tasks),\n"
@@ -138,7 +140,9 @@ int usage()
              "report query that needs no values (a command of the report data sources,\n"
              "such as dataRepClients) as CSV: a heading line, then the rows, amounts as\n"
              "plain numbers, dates as YYYY-MM-DD; --bom starts the file with a UTF-8\n"
-             "byte-order mark.\n";
+             "byte-order mark.\n"
+             "\n"
+          << InvoiceCommand::help();
     err().flush();
     return 2;
 }
@@ -421,7 +425,7 @@ int exportCsv(const QStringList &args)
 int main(int argc, char **argv)
 {
     // Reports need fonts and a paint engine, but never a display.
-    const bool reporting = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    const bool reporting = argc > 1 && (qstrcmp(argv[1], "report") == 0 || qstrcmp(argv[1], "invoice") == 0);
     if (reporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
@@ -441,6 +445,15 @@ int main(int argc, char **argv)
         return report(args);
     if (command == QLatin1String("backup"))
         return backup(args);
+    if (command == QLatin1String("invoice")
+        || (command == QLatin1String("export") && args.value(0) == QLatin1String("Invoices"))) {
+        QString message;
+        const int status = command == QLatin1String("invoice") ? InvoiceCommand::run(args, &message)
+                                                               : InvoiceCommand::exportInvoices(args.mid(1), &message);
+        if (status == 2)
+            return usage();
+        return status == 0 ? (say(message), 0) : fail(message);
+    }
     if (command == QLatin1String("export"))
         return exportCsv(args);
     return usage();

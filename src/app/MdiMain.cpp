@@ -358,6 +358,11 @@ void MdiMain::on_mnuMaintST_triggered()
     openScreen(QStringLiteral("frmSTask"));
 }
 
+void MdiMain::on_mnuMaintBus_triggered()
+{
+    openScreen(QStringLiteral("frmBusiness"));
+}
+
 // Reports menu
 
 void MdiMain::on_mnuRepMod_triggered()

@@ -82,6 +82,7 @@ private slots:
     void on_mnuMainMat_triggered();
     void on_mnuMaintPro_triggered();
     void on_mnuMaintST_triggered();
+    void on_mnuMaintBus_triggered();
     void on_mnuRepMod_triggered();
     void on_mnuRepLog_triggered();
     void on_mnuWind_aboutToShow();

@@ -105,6 +105,9 @@ public:
     // has a stable row key named rowid: the file's own, or on a server the
     // counter column (or a column of its own for the tables without one).
     virtual QStringList createStatements() const = 0;
+    // The statements that create one more table declared like the nine
+    // (kept beside them, made when first needed), in this engine's dialect.
+    virtual QStringList createTableStatements(const TableDef &table) const = 0;
     // Whether all nine tables and their columns are present / any of them.
     virtual bool hasMasterSchema(DbError *error) = 0;
     virtual bool holdsAnyMasterTable(DbError *error) = 0;

@@ -1,6 +1,7 @@
 #include "db/MasterProjectTransfer.h"
 
 #include "db/Database.h"
+#include "db/ExtraTables.h"
 #include "db/PartialFile.h"
 #include "db/Schema.h"
 
@@ -110,6 +111,40 @@ bool copyTable(Database &from, Database &to, const TableDef &t, qint64 *rows, Db
     return counter && to.setCounterHighWater(t, *counter, error);
 }
 
+// The tables kept beside the nine that the source holds, checked as the
+// nine are; a source without them copies without them.
+bool copyExtraTables(Database &from, Database &to, bool occupied, qint64 *rows, DbError *error)
+{
+    for (const ExtraTables::TableSet *set : ExtraTables::all()) {
+        for (const TableDef &t : set->tables) {
+            if (occupied && !to.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, error))
+                return false;
+        }
+        const bool held = ExtraTables::present(from, set->tables.front().name, error);
+        if (error && *error)
+            return false;
+        if (!held)
+            continue;
+        for (const QString &statement : ExtraTables::createStatements(to, *set)) {
+            if (!to.exec(statement, {}, error))
+                return false;
+        }
+        for (const TableDef &t : set->tables) {
+            if (!copyTable(from, to, t, rows, error))
+                return false;
+            const auto expected = totals(from, t, error);
+            const auto copied = expected ? totals(to, t, error) : std::nullopt;
+            if (!expected || !copied)
+                return false;
+            if (*expected != *copied) {
+                *error = DbError(DbError::Failed, QStringLiteral("the copy of %1 does not match the source").arg(t.name));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Fills the target from the source: the source read as one consistent
 // state (the file's lock, or the server's snapshot), the target written in
 // one transaction that is committed only when every table has the source's
@@ -150,6 +185,8 @@ bool fill(Database &from, Database &to, bool occupied, qint64 *rows, DbError *er
             *error = DbError(DbError::Failed, QStringLiteral("the copy of %1 does not match the source").arg(t.name));
         }
     }
+    if (ok)
+        ok = copyExtraTables(from, to, occupied, rows, error);
     return ok && writing.commit(error);
 }
 

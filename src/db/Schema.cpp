@@ -242,17 +242,21 @@ std::optional<LogicalType> aliasType(const QString &alias)
     return std::nullopt;
 }
 
+QString createTableStatement(const TableDef &t)
+{
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        cols << columnDdl(c);
+    if (t.name == QLatin1String("Employee"))
+        cols << QStringLiteral("UNIQUE (\"Emp_Name\")");
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(t.name), cols.join(QStringLiteral(",\n  ")));
+}
+
 QStringList createStatements()
 {
     QStringList statements;
-    for (const TableDef &t : tables()) {
-        QStringList cols;
-        for (const ColumnDef &c : t.columns)
-            cols << columnDdl(c);
-        if (t.name == QLatin1String("Employee"))
-            cols << QStringLiteral("UNIQUE (\"Emp_Name\")");
-        statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(t.name), cols.join(QStringLiteral(",\n  ")));
-    }
+    for (const TableDef &t : tables())
+        statements << createTableStatement(t);
     // What the screens look rows up by.
     const QList<QPair<QString, QString>> indexes = {
         {QStringLiteral("Job_Task"), QStringLiteral("Job_ID")},

@@ -45,6 +45,9 @@ std::optional<LogicalType> aliasType(const QString &alias);
 
 // CREATE TABLE and CREATE INDEX statements of a new master file.
 QStringList createStatements();
+// The file's CREATE TABLE statement of one table (also of tables kept
+// beside the nine, declared the same way).
+QString createTableStatement(const TableDef &table);
 
 QString typeName(LogicalType type);
 

@@ -494,6 +494,11 @@ QStringList SqliteDatabase::createStatements() const
     return Schema::createStatements();
 }
 
+QStringList SqliteDatabase::createTableStatements(const TableDef &table) const
+{
+    return {Schema::createTableStatement(table)};
+}
+
 // Every table and column of the schema must be present for the file to be a
 // master project file; extra columns (Job.Hour_Rate of older files) are fine.
 bool SqliteDatabase::hasMasterSchema(DbError *error)

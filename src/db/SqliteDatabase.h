@@ -27,6 +27,7 @@ public:
     bool inTransaction() const override;
 
     QStringList createStatements() const override;
+    QStringList createTableStatements(const TableDef &table) const override;
     bool hasMasterSchema(DbError *error) override;
     bool holdsAnyMasterTable(DbError *error) override;
     std::optional<qint64> counterHighWater(const TableDef &table, DbError *error) override;

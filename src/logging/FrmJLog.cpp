@@ -1,6 +1,8 @@
 #include "logging/FrmJLog.h"
 
 #include "app/DeleteQuestion.h"
+#include "app/Messages.h"
+#include "invoices/InvoiceMarks.h"
 #include "app/ListEntryWatcher.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
@@ -328,6 +330,9 @@ void FrmJLog::cmdEditClicked()
     ScreenManager *screens = ScreenManager::instance();
     if (!screens || !dtaJLog->hasCurrent() || taskId <= 0)
         return;
+    if (const QString invoice = InvoiceMarks::invoiceOfLogEntry(*m_db, taskId);
+        !invoice.isEmpty() && !Messages::confirm(this, InvoiceMarks::editQuestion(invoice), InvoiceMarks::title()))
+        return;
     auto *entry = qobject_cast<FrmLEntry *>(screens->show(QStringLiteral("frmLEntry")));
     // The task entry screen closes this window once it shows the entry;
     // its Save and Close open the log afresh.
@@ -372,8 +377,10 @@ void FrmJLog::cmdDelClicked()
         return;
     // Logged work is not deleted unasked: the entry is named, No is the default.
     const QString entry = describeEntry();
-    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to delete this Entry and the Materials used on it?"),
-                                 entry))
+    QString question = QStringLiteral("Are you sure you want to delete this Entry and the Materials used on it?");
+    if (const QString invoice = InvoiceMarks::invoiceOfLogEntry(*m_db, taskId); !invoice.isEmpty())
+        question = InvoiceMarks::deleteQuestion(invoice, question);
+    if (!DeleteQuestion::confirm(this, question, entry))
         return;
     // The entry's materials go with it.
     const int materials = dtaJLogMat->rowCount();

@@ -3,6 +3,7 @@
 #include "app/DeleteQuestion.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
+#include "invoices/FrmInvoice.h"
 #include "app/StatusNote.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
@@ -71,6 +72,7 @@ FrmJobList::FrmJobList(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobLi
     connect(m_ui->cmdEdit, &QPushButton::clicked, this, &FrmJobList::cmdEditClicked);
     connect(m_ui->cmdJLDel, &QPushButton::clicked, this, &FrmJobList::cmdJLDelClicked);
     connect(m_ui->cmdProg, &QPushButton::clicked, this, &FrmJobList::cmdProgClicked);
+    connect(m_ui->cmdInvoice, &QPushButton::clicked, this, [this] { InvoiceScreens::openFor(selectedJobId()); });
     connect(m_ui->cmdJLCls, &QPushButton::clicked, this, &FrmJobList::cmdJLClsClicked);
 
     // Beside the list's options, outside their group.
@@ -177,7 +179,7 @@ void FrmJobList::projectChanged()
     dtaJTask->setRecordSource(QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? ORDER BY Step"), {jobId});
     dtaJTask->refresh();
     const bool selected = !m_ui->txtPro->text().isEmpty() && dtaJob->hasCurrent();
-    for (QPushButton *b : {m_ui->cmdPrntL, m_ui->cmdJCard, m_ui->cmdEdit, m_ui->cmdJLDel, m_ui->cmdProg})
+    for (QPushButton *b : {m_ui->cmdPrntL, m_ui->cmdJCard, m_ui->cmdEdit, m_ui->cmdJLDel, m_ui->cmdProg, m_ui->cmdInvoice})
         b->setEnabled(selected);
     m_ui->cmdPrnPro->setEnabled(true);
 }

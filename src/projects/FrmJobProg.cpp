@@ -4,6 +4,7 @@
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
 #include "db/RecordSetModel.h"
+#include "invoices/FrmInvoice.h"
 #include "projects/FrmJobCard.h"
 #include "projects/ProgressCharts.h"
 #include "ui_FrmJobProg.h"
@@ -91,6 +92,7 @@ FrmJobProg::FrmJobProg(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobPr
     connect(m_ui->cmdEdit, &QPushButton::clicked, this, &FrmJobProg::cmdEditClicked);
     connect(m_ui->cmdPrnProg, &QPushButton::clicked, this, &FrmJobProg::cmdPrnProgClicked);
     connect(m_ui->cmdProBill, &QPushButton::clicked, this, &FrmJobProg::cmdProBillClicked);
+    connect(m_ui->cmdInvoice, &QPushButton::clicked, this, [this] { InvoiceScreens::openFor(m_jobId); });
     connect(m_ui->cmdJLCls, &QPushButton::clicked, this, &FrmJobProg::cmdJLClsClicked);
 }
 

@@ -5,6 +5,7 @@
 #include "app/ScreenSupport.h"
 #include "db/RecordSet.h"
 #include "db/RecordSetModel.h"
+#include "invoices/FrmInvoice.h"
 #include "reports/Reports.h"
 #include "ui_FrmReport.h"
 
@@ -54,7 +55,7 @@ FrmReport::FrmReport(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmReport)
     dtaJob->bindControl(m_ui->txtJNum, QStringLiteral("Job_ID"));
 
     Ui::FrmReport &u = *m_ui;
-    const QList<QWidget *> project{u.lblPro, u.dbcJLJob};
+    const QList<QWidget *> project{u.lblPro, u.dbcJLJob, u.cmdCreateInv};
     m_options = {
         {u.otpOut, QStringLiteral("List of Projects in Master File - Options"), {u.Frame2}, u.cmdProList},
         {u.optProETask, QStringLiteral("Project Selection"), project, u.cmdPTasks},
@@ -108,6 +109,10 @@ FrmReport::FrmReport(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmReport)
     connect(u.cmdChrg, &QPushButton::clicked, this, &FrmReport::cmdChrgClicked);
     connect(u.cmdInv, &QPushButton::clicked, this, &FrmReport::cmdInvClicked);
     connect(u.cmdCls, &QPushButton::clicked, this, &FrmReport::cmdClsClicked);
+    connect(u.cmdCreateInv, &QPushButton::clicked, this, [this] {
+        if (const auto key = ReportDefinitions::projectKey(chosenProject()); !key.isNull())
+            InvoiceScreens::openFor(key.toLongLong());
+    });
 }
 
 FrmReport::~FrmReport()

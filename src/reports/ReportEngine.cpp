@@ -545,6 +545,10 @@ private:
                 item.kind = PageItem::Box;
                 item.softCorners = c.softCorners;
                 break;
+            case ReportControl::Image:
+                item.kind = PageItem::Image;
+                item.image = QImage::fromData(c.image);
+                break;
             case ReportControl::Label:
             case ReportControl::Field:
             case ReportControl::Total: {
@@ -785,6 +789,12 @@ void renderPage(QPainter &painter, const ReportDocument &document, int page, qre
                 painter.drawRoundedRect(r, 6 * scale, 6 * scale);
             else
                 painter.drawRect(r);
+            break;
+        case PageItem::Image:
+            if (!item.image.isNull()) {
+                const QSizeF fitted = QSizeF(item.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                painter.drawImage(QRectF(r.topLeft(), fitted), item.image);
+            }
             break;
         case PageItem::Text: {
             painter.setPen(item.color);

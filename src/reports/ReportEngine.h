@@ -3,6 +3,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/RowSet.h"
 
+#include <QImage>
 #include <QPageSize>
 #include <QSizeF>
 #include <QVariant>
@@ -14,7 +15,7 @@ class QPrinter;
 // One thing drawn on a page, in points from the page's top left corner.
 struct PageItem
 {
-    enum Kind { Text, Line, Box };
+    enum Kind { Text, Line, Box, Image };
     Kind kind = Text;
     QRectF rect;
     QStringList lines;      // text: one entry per printed line (wrapped or cut already)
@@ -28,6 +29,7 @@ struct PageItem
     qreal lineWidth = 0.75;
     QColor color = Qt::black;
     bool softCorners = false;
+    QImage image;           // an image, drawn fitted into rect at its left
     QString section;        // where it came from, for tests and diagnostics
     QString control;
 

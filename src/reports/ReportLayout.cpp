@@ -57,6 +57,15 @@ ReportControl box(qreal x, qreal y, qreal w, qreal h)
     return c;
 }
 
+ReportControl image(qreal x, qreal y, qreal w, qreal h, const QByteArray &data)
+{
+    ReportControl c;
+    c.kind = ReportControl::Image;
+    c.rect = QRectF(x, y, w, h);
+    c.image = data;
+    return c;
+}
+
 } // namespace Controls
 
 ReportSection *ReportLayout::section(const QString &sectionName)

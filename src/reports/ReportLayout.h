@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QPageLayout>
@@ -23,7 +24,7 @@ struct ReportFont
 
 struct ReportControl
 {
-    enum Kind { Label, Field, Total, Rule, Box };
+    enum Kind { Label, Field, Total, Rule, Box, Image };
 
     Kind kind = Label;
     QString name;
@@ -43,6 +44,7 @@ struct ReportControl
     QColor color = Qt::black;
     bool softCorners = false;
     bool vertical = false;  // a rule drawn down the left edge of rect
+    QByteArray image;       // an image (PNG, JPEG) fitted into rect, its proportions kept
 
     // Fluent set-up used by the layout files.
     ReportControl &named(const QString &n) { name = n; return *this; }
@@ -70,6 +72,7 @@ ReportControl total(qreal x, qreal y, qreal w, qreal h, const QString &rowSet, c
 ReportControl hrule(qreal x, qreal y, qreal w);           // w of 0 or less: to the right margin
 ReportControl vrule(qreal x, qreal y, qreal h);
 ReportControl box(qreal x, qreal y, qreal w, qreal h);
+ReportControl image(qreal x, qreal y, qreal w, qreal h, const QByteArray &data);
 } // namespace Controls
 
 struct ReportSection

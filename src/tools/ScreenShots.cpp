@@ -21,8 +21,10 @@
 #include "db/Database.h"
 #include "db/MasterFileBuilder.h"
 #include "db/Settings.h"
+#include "invoices/FrmInvoice.h"
 #include "projects/FrmJobCard.h"
 #include "projects/FrmJobProg.h"
+#include "ui_FrmInvoice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,6 +151,15 @@ const QHash<QString, Staging> &stagings()
          [](QWidget *w, const DemoProject &p) {
              auto *progress = qobject_cast<FrmJobProg *>(w);
              return progress && progress->setUpForProject(p.jobId);
+         }},
+        {QStringLiteral("frmInvoice"),
+         [](QWidget *w, const DemoProject &p) {
+             // The work done on the project, ready to issue.
+             auto *invoice = qobject_cast<FrmInvoice *>(w);
+             if (!invoice || !invoice->setProject(p.jobId))
+                 return false;
+             invoice->ui()->cmdMake->click();
+             return true;
          }},
         {QStringLiteral("frmLEntry"),
          [](QWidget *w, const DemoProject &p) {

@@ -1,0 +1,257 @@
+#include "invoices/InvoiceCommand.h"
+
+#include "db/Availability.h"
+#include "db/Csv.h"
+#include "db/Database.h"
+#include "db/Formatting.h"
+#include "db/Settings.h"
+#include "invoices/InvoiceDocument.h"
+#include "invoices/InvoiceExport.h"
+#include "invoices/InvoiceIssuer.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace InvoiceCommand {
+
+namespace {
+
+struct Arguments {
+    QHash<QString, QString> values;
+    QStringList flags;
+};
+
+// --name VALUE pairs and bare --flags; false for anything else.
+bool parse(const QStringList &args, const QStringList &withValue, const QStringList &bare, Arguments *out)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (withValue.contains(a)) {
+            if (i + 1 >= args.size() || out->values.contains(a))
+                return false;
+            out->values.insert(a, args[++i]);
+        } else if (bare.contains(a)) {
+            out->flags << a;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<Database> openMaster(const Arguments &a, QString *message)
+{
+    const QString master = a.values.value(QStringLiteral("--master"), Settings::location());
+    DbError error;
+    auto db = Database::open(master, Settings::passwordFor(master), &error);
+    if (!db)
+        *message = QStringLiteral("%1: %2").arg(master, Availability::messageFor(error, master).text);
+    return db;
+}
+
+int failed(QString *message, const QString &text)
+{
+    *message = text;
+    return 1;
+}
+
+QString describe(const DbError &e)
+{
+    return e.detail.isEmpty() ? DbError::kindName(e.kind) : e.detail;
+}
+
+std::optional<QDate> dateOf(const Arguments &a)
+{
+    const QString text = a.values.value(QStringLiteral("--date"));
+    if (text.isEmpty())
+        return QDate::currentDate();
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<qint64> invoiceByNumber(Database &db, const QString &number, DbError *error)
+{
+    const QVariant id = db.scalar(QStringLiteral("SELECT Invoice_ID FROM Invoice WHERE Invoice_No = ?"), {number}, error);
+    if (id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+int writeDocument(const InvoiceDocument::Content &content, const QString &pdf, QString *message)
+{
+    QString error;
+    if (!InvoiceDocument::writePdf(content, pdf, &error))
+        return failed(message, QStringLiteral("%1: %2").arg(pdf, error));
+    return 0;
+}
+
+int credit(Database &db, const BusinessDetails &business, const Arguments &a, const QDate &date, QString *message)
+{
+    DbError e;
+    const auto id = invoiceByNumber(db, a.values.value(QStringLiteral("--credit")), &e);
+    if (!id)
+        return failed(message, e ? describe(e) : InvoiceTexts::noInvoice());
+    const auto o = InvoiceIssuer::credit(db, *id, date);
+    if (!o.ok)
+        return failed(message, o.refusal.isEmpty() ? describe(o.error) : o.refusal);
+    *message = QStringLiteral("Issued credit note %1").arg(o.number);
+    if (a.values.contains(QStringLiteral("--pdf"))) {
+        const auto note = InvoiceRecords::load(db, o.invoiceId, &e);
+        if (!note)
+            return failed(message, describe(e));
+        if (writeDocument({business, *note, false}, a.values.value(QStringLiteral("--pdf")), message))
+            return 1;
+        *message += QStringLiteral(" and wrote it to %1").arg(QFileInfo(a.values.value(QStringLiteral("--pdf"))).absoluteFilePath());
+    }
+    return 0;
+}
+
+int pay(Database &db, const Arguments &a, const QDate &date, QString *message)
+{
+    const auto amount = Formatting::parseMoney(a.values.value(QStringLiteral("--amount")));
+    if (!amount)
+        return failed(message, InvoiceTexts::badPayment());
+    DbError e;
+    const auto id = invoiceByNumber(db, a.values.value(QStringLiteral("--pay")), &e);
+    if (!id)
+        return failed(message, e ? describe(e) : InvoiceTexts::noInvoice());
+    const auto o = InvoiceIssuer::recordPayment(db, *id, date, *amount);
+    if (!o.ok)
+        return failed(message, o.refusal.isEmpty() ? describe(o.error) : o.refusal);
+    const auto paid = InvoiceRecords::load(db, *id, &e);
+    *message = QStringLiteral("Recorded a payment of %1 against %2; %3 outstanding")
+                   .arg(Formatting::currency(*amount), o.number,
+                        Formatting::currency(paid ? paid->outstanding() : Money()));
+    return 0;
+}
+
+} // namespace
+
+int run(const QStringList &args, QString *message)
+{
+    Arguments a;
+    if (!parse(args,
+               {QStringLiteral("--project"), QStringLiteral("--basis"), QStringLiteral("--pdf"), QStringLiteral("--master"),
+                QStringLiteral("--date"), QStringLiteral("--credit"), QStringLiteral("--pay"), QStringLiteral("--amount")},
+               {QStringLiteral("--issue"), QStringLiteral("--by-task")}, &a))
+        return 2;
+    const bool crediting = a.values.contains(QStringLiteral("--credit"));
+    const bool paying = a.values.contains(QStringLiteral("--pay"));
+    const bool making = a.values.contains(QStringLiteral("--project"));
+    if (int(crediting) + int(paying) + int(making) != 1 || (paying != a.values.contains(QStringLiteral("--amount"))))
+        return 2;
+    if (making && (!a.values.contains(QStringLiteral("--basis")) || !a.values.contains(QStringLiteral("--pdf"))))
+        return 2;
+    const auto date = dateOf(a);
+    if (!date)
+        return 2;
+    auto db = openMaster(a, message);
+    if (!db)
+        return 1;
+    DbError e;
+    const auto business = BusinessDetails::load(*db, &e);
+    if (!business)
+        return failed(message, describe(e));
+    if (crediting)
+        return credit(*db, *business, a, *date, message);
+    if (paying)
+        return pay(*db, a, *date, message);
+
+    bool idOk = false;
+    const qint64 jobId = a.values.value(QStringLiteral("--project")).toLongLong(&idOk);
+    const QString basisText = a.values.value(QStringLiteral("--basis"));
+    InvoiceBuilder::Options options;
+    options.groupByTask = a.flags.contains(QStringLiteral("--by-task"));
+    std::optional<InvoiceBasis> basis = basisFromName(basisText);
+    if (basisText.startsWith(QLatin1String("percent:"))) {
+        basis = InvoiceBasis::Percent;
+        bool ok = false;
+        const double percent = basisText.mid(8).toDouble(&ok);
+        const auto rate = ok ? InvoiceMath::rateFromPercent(percent) : std::nullopt;
+        if (!rate)
+            return failed(message, InvoiceTexts::badPercent());
+        options.percent = *rate;
+    } else if (basis == InvoiceBasis::Percent) {
+        return 2;
+    }
+    if (!idOk || !basis)
+        return 2;
+    const auto built = InvoiceBuilder::build(*db, *business, jobId, *basis, options);
+    if (!built.draft)
+        return failed(message, built.refusal.isEmpty() ? describe(built.error) : built.refusal);
+    const QString pdf = a.values.value(QStringLiteral("--pdf"));
+    if (!a.flags.contains(QStringLiteral("--issue"))) {
+        const QString why = InvoiceIssuer::refusal(*built.draft);
+        if (!why.isEmpty())
+            return failed(message, why);
+        if (writeDocument(InvoiceDocument::forDraft(*business, *built.draft, *date), pdf, message))
+            return 1;
+        *message = QStringLiteral("Wrote a draft invoice (no number issued) to %1").arg(QFileInfo(pdf).absoluteFilePath());
+        return 0;
+    }
+    if (business->name.trimmed().isEmpty())
+        return failed(message, InvoiceTexts::noBusiness());
+    const auto o = InvoiceIssuer::issue(*db, *built.draft, *date);
+    if (!o.ok)
+        return failed(message, o.refusal.isEmpty() ? describe(o.error) : o.refusal);
+    const auto issued = InvoiceRecords::load(*db, o.invoiceId, &e);
+    if (!issued)
+        return failed(message, QStringLiteral("Issued %1, but it could not be read back: %2").arg(o.number, describe(e)));
+    if (writeDocument({*business, *issued, false}, pdf, message))
+        return 1;
+    *message = QStringLiteral("Issued invoice %1 for %2 and wrote it to %3")
+                   .arg(o.number, Formatting::currency(issued->total), QFileInfo(pdf).absoluteFilePath());
+    return 0;
+}
+
+int exportInvoices(const QStringList &args, QString *message)
+{
+    Arguments a;
+    if (!parse(args, {QStringLiteral("--master"), QStringLiteral("--csv")}, {QStringLiteral("--bom")}, &a)
+        || !a.values.contains(QStringLiteral("--csv")))
+        return 2;
+    auto db = openMaster(a, message);
+    if (!db)
+        return 1;
+    const QString csv = a.values.value(QStringLiteral("--csv"));
+    QSaveFile file(csv);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(message, QStringLiteral("%1: %2").arg(csv, file.errorString()));
+    CsvOptions options;
+    options.byteOrderMark = a.flags.contains(QStringLiteral("--bom"));
+    DbError e;
+    if (!InvoiceExport::write(*db, &file, options, &e))
+        return failed(message, describe(e));
+    if (!file.commit())
+        return failed(message, QStringLiteral("%1: %2").arg(csv, file.errorString()));
+    *message = QStringLiteral("Wrote Invoices to %1").arg(QFileInfo(csv).absoluteFilePath());
+    return 0;
+}
+
+QString usageLines()
+{
+    return QStringLiteral(
+        "  tallyvane-admin invoice --project ID --basis work|quote|percent:N [--by-task]\n"
+        "                  [--issue] [--date DATE] --pdf OUT [--master LOCATION]\n"
+        "  tallyvane-admin invoice --credit NUMBER [--date DATE] [--pdf OUT] [--master LOCATION]\n"
+        "  tallyvane-admin invoice --pay NUMBER --amount AMOUNT [--date DATE] [--master LOCATION]\n"
+        "  tallyvane-admin export Invoices [--master LOCATION] [--bom] --csv OUT\n");
+}
+
+QString help()
+{
+    return QStringLiteral(
+        "invoice makes the invoice of project ID (its Job_ID) from the work done not\n"
+        "yet billed (--by-task: one line per task), the quote, or a progress claim of\n"
+        "N percent of the quote, and writes it as a PDF file.  Without --issue it is\n"
+        "a draft marked DRAFT and no number is used; with --issue it takes the next\n"
+        "invoice number and is stored, dated --date (default today).  --credit\n"
+        "issues a credit note for an issued invoice, freeing the work it billed;\n"
+        "--pay records a payment against an invoice.\n"
+        "export Invoices writes every invoice and credit note for the accountant:\n"
+        "number, date, client, project, net, tax, total, paid, outstanding.\n");
+}
+
+} // namespace InvoiceCommand
