@@ -47,8 +47,9 @@ class TestInvoices : public QObject
     qint64 addLog(const QString &date, const QString &employee, const QString &task, double hours, qint64 costCents)
     {
         db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Job, Client, Employee, Task, S_Date, Hours, Est_JobCost, "
-                                "Job_Complete) VALUES (?, 'Kitchen', 'Acme', ?, ?, ?, ?, ?, 0)"),
-                 {job, employee, task, QDate::fromString(date, Qt::ISODate), hours, QVariant::fromValue(cents(costCents))});
+                                "Job_Complete) VALUES (?, 'Kitchen', 'Acme', ?, ?, ?, ?, ?, ?)"),
+                 {job, employee, task, QDate::fromString(date, Qt::ISODate), hours, QVariant::fromValue(cents(costCents)),
+                  false});
         return db->lastInsertRowId();
     }
 
@@ -56,15 +57,16 @@ class TestInvoices : public QObject
     {
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_Num, Job_Code, Job_Desc, Client, Client_Address, "
                                         "Client_Suburb, Client_State, Client_PostCode, Job_Complete) "
-                                        "VALUES (0, 'K1', 'Kitchen', 'Acme', '1 Long St', 'Carlton', 'VIC', '3053', 0)")));
+                                        "VALUES (0, 'K1', 'Kitchen', 'Acme', '1 Long St', 'Carlton', 'VIC', '3053', ?)"),
+                         {false}));
         job = db->lastInsertRowId();
         QVERIFY(db->exec(QStringLiteral("UPDATE Job SET Job_Num = Job_ID")));
         const QString task = QStringLiteral("INSERT INTO Job_Task (Job_ID, Step, Task, Employee, Hours, Hour_Rate, "
-                                            "Sub_Total, Task_Completed) VALUES (?, ?, ?, 'Ann', ?, ?, ?, 0)");
+                                            "Sub_Total, Task_Completed) VALUES (?, ?, ?, 'Ann', ?, ?, ?, ?)");
         QVERIFY(db->exec(task, {job, 1, QStringLiteral("Demolition"), 10.0, QVariant::fromValue(cents(5000)),
-                                QVariant::fromValue(cents(50000))}));
+                                QVariant::fromValue(cents(50000)), false}));
         QVERIFY(db->exec(task, {job, 2, QStringLiteral("Cabinets"), 7.5, QVariant::fromValue(cents(6667)),
-                                QVariant::fromValue(Money::fromUnits(5000250))}));
+                                QVariant::fromValue(Money::fromUnits(5000250)), false}));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Materials (Job_ID, MaterialDesc, Number, UnitCost, SubCost) "
                                         "VALUES (?, 'Tiles', 12, ?, ?)"),
                          {job, QVariant::fromValue(Money::fromUnits(49950)), QVariant::fromValue(cents(5994))}));
