@@ -1,3 +1,4 @@
+#include "ReportOutput.h"
 #include "TestEnvironment.h"
 
 #include "db/Database.h"
@@ -5,7 +6,9 @@
 #include "db/MasterProjectTransfer.h"
 #include "db/Settings.h"
 #include "invoices/BusinessDetails.h"
+#include "invoices/InvoiceDocument.h"
 #include "invoices/InvoiceDraft.h"
+#include "invoices/InvoiceExport.h"
 #include "invoices/InvoiceIssuer.h"
 #include "invoices/InvoiceRecords.h"
 #include "invoices/InvoiceSchema.h"
@@ -456,6 +459,58 @@ private slots:
         std::sort(expected.begin(), expected.end());
         QCOMPARE(all, expected);
         QCOMPARE(BusinessDetails::load(*db, nullptr)->nextNumber, qint64(2 * each + 1));
+    }
+
+    // The document a client is sent, read back from the PDF.
+    void invoiceDocument()
+    {
+        business.address = QStringLiteral("2 Short St\nCarlton VIC 3053");
+        business.taxRegNumber = QStringLiteral("12 345 678 901");
+        business.paymentInstructions = QStringLiteral("BSB 123-456 Account 987654");
+        QVERIFY(business.save(*db, nullptr));
+        InvoiceDraft d = draft(InvoiceBasis::Work);
+        d.lines[0].taxRate = 0;  // 333.32 taxed: 33.33; total 566.65
+        const auto o = issue(d);
+        QVERIFY(InvoiceIssuer::recordPayment(*db, o.invoiceId, QDate(2026, 3, 20), cents(6665)).ok);
+        const auto stored = InvoiceRecords::load(*db, o.invoiceId, nullptr);
+        const QString pdf = env->scratchPath(QStringLiteral("invoice.pdf"));
+        QString error;
+        QVERIFY2(InvoiceDocument::writePdf({business, *stored, false}, pdf, &error), qPrintable(error));
+        const QString text = ReportOutput::pdfText(pdf).simplified();
+        for (const QString &expected : {QStringLiteral("Brightwork Renovations"), QStringLiteral("ABN: 12 345 678 901"),
+                                        QStringLiteral("INVOICE"), QStringLiteral("INV-1"), QStringLiteral("Acme"),
+                                        QStringLiteral("1 Long St"), QStringLiteral("Carlton VIC 3053"),
+                                        QStringLiteral("Kitchen (K1)"), QStringLiteral("Demolition"),
+                                        QStringLiteral("Subtotal $533.32"), QStringLiteral("GST 0 % on $200.00 $0.00"),
+                                        QStringLiteral("GST 10 % on $333.32 $33.33"), QStringLiteral("Total $566.65"),
+                                        QStringLiteral("Amount paid $66.65"), QStringLiteral("Amount due $500.00"),
+                                        QStringLiteral("BSB 123-456 Account 987654")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+        QVERIFY(!text.contains(QStringLiteral("DRAFT")));
+        // A draft: marked, without a number; a credit note names its original.
+        const auto draftDoc = InvoiceDocument::build(InvoiceDocument::forDraft(business, draft(InvoiceBasis::Quote),
+                                                                               QDate(2026, 3, 10)));
+        QVERIFY(draftDoc.text().contains(QStringLiteral("DRAFT")));
+        QVERIFY(!draftDoc.text().contains(QStringLiteral("INV-")));
+        const auto credit = InvoiceIssuer::credit(*db, o.invoiceId, QDate(2026, 3, 21));
+        const auto note = InvoiceRecords::load(*db, credit.invoiceId, nullptr);
+        const QString noteText = InvoiceDocument::build({business, *note, false}).text();
+        QVERIFY(noteText.contains(QStringLiteral("CREDIT NOTE")));
+        QVERIFY(noteText.contains(QStringLiteral("INV-1")));
+        QVERIFY(noteText.contains(QStringLiteral("INV-2")));
+    }
+
+    // Every invoice for the accountant, as CSV.
+    void exportForTheAccountant()
+    {
+        const auto o = issue(draft(InvoiceBasis::Work));
+        QVERIFY(InvoiceIssuer::recordPayment(*db, o.invoiceId, QDate(2026, 3, 20), cents(100)).ok);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(InvoiceExport::write(*db, &out, CsvOptions(), nullptr));
+        const QStringList lines = QString::fromUtf8(out.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("Number,Date,Client,Project,Net,Tax,Total,Paid,Outstanding"));
+        QCOMPARE(lines.value(1), QStringLiteral("INV-1,2026-03-10,Acme,Kitchen,533.32,53.33,586.65,1.00,585.65"));
     }
 
     void copiesCarryTheInvoices()

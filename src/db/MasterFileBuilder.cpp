@@ -1,5 +1,7 @@
 #include "db/MasterFileBuilder.h"
 
+#include "invoices/InvoiceSchema.h"
+
 #include "db/Database.h"
 #include "db/Money.h"
 #include "db/PartialFile.h"
@@ -366,7 +368,7 @@ bool writeContent(Database &db, Content content, const BenchSize &benchSize, DbE
     if (ok)
         ok = writeStandardTasks(db, error);
     if (ok && content == Content::Demo)
-        ok = writeDemo(db, error);
+        ok = writeDemo(db, error) && InvoiceSchema::writeDemoBusiness(db, error);
     if (ok && content == Content::Bench)
         ok = writeBench(db, benchSize, error);
     return ok;

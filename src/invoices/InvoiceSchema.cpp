@@ -1,5 +1,7 @@
 #include "invoices/InvoiceSchema.h"
 
+#include "db/Database.h"
+
 namespace InvoiceSchema {
 
 namespace {
@@ -100,6 +102,24 @@ const ExtraTables::TableSet &tableSet()
 bool ensure(Database &db, DbError *error)
 {
     return ExtraTables::ensure(db, tableSet(), error);
+}
+
+bool writeDemoBusiness(Database &db, DbError *error)
+{
+    for (const QString &statement : ExtraTables::createStatements(db, tableSet())) {
+        if (!db.exec(statement, {}, error))
+            return false;
+    }
+    return db.exec(QStringLiteral("INSERT INTO Business (Bus_Name, Bus_Address, Bus_Phone, Bus_Email, Tax_Reg_Label, "
+                                  "Tax_Reg_No, Pay_Terms, Pay_Instructions, Tax_Name, Tax_Rate, Inv_Prefix, Next_Number) "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {QStringLiteral("Northgate Building Services"), QStringLiteral("14 Trade Park Dr\nNorthgate NSW 2150"),
+                    QStringLiteral("(02) 9555 0142"), QStringLiteral("accounts@northgate-building.example"), QStringLiteral("ABN"),
+                    QStringLiteral("51 824 753 556"), 14,
+                    QStringLiteral("Direct deposit: BSB 062-000, Account 1234 5678, Northgate Building Services.\n"
+                                   "Please quote the invoice number."),
+                    QStringLiteral("GST"), 10.0, QStringLiteral("INV-"), 1},
+                   error);
 }
 
 std::optional<LogicalType> columnType(const QString &table, const QString &column)

@@ -23,6 +23,10 @@ const ExtraTables::TableSet &tableSet();
 // Makes the tables unless the master project holds them.
 bool ensure(Database &db, DbError *error);
 
+// In the open transaction of a new demo master: the tables and the demo
+// business's details, so that the demo issues invoices straight away.
+bool writeDemoBusiness(Database &db, DbError *error);
+
 // The logical type of a column of these tables (for readers of their rows).
 std::optional<LogicalType> columnType(const QString &table, const QString &column);
 

@@ -6,6 +6,7 @@
 // 539 points across (A4), landscape pages at least 736 (US Letter); every
 // layout here fits both papers.
 #include "reports/DataSources.h"
+#include "invoices/InvoiceStatusAmounts.h"
 #include "reports/LayoutKit.h"
 #include "reports/ReportDefinition.h"
 #include "reports/Reports.h"
@@ -282,27 +283,42 @@ ReportLayout invoiceStatus()
     r.command = QStringLiteral("Job");
     r.orientation = QPageLayout::Landscape;
 
+    // Each project's invoiced, paid and outstanding amounts (from the
+    // issued invoices) and their grand totals at the end.
     r.pageHeader = titledHeader(QStringLiteral("INVOICE STATUS REPORT"), false,
-                                {heading(0, 0, 50, QStringLiteral("Complete")),
-                                 heading(54, 0, 55, QStringLiteral("Code")),
-                                 heading(113, 0, 150, QStringLiteral("Project Description")),
-                                 heading(267, 0, 120, QStringLiteral("Client")),
-                                 heading(391, 0, 60, QStringLiteral("Invoice Date")),
-                                 heading(455, 0, 60, QStringLiteral("Invoice Paid")),
-                                 heading(519, 0, 215, QStringLiteral("Invoice Notes"))});
+                                {heading(0, 0, 40, QStringLiteral("Complete")),
+                                 heading(44, 0, 46, QStringLiteral("Code")),
+                                 heading(94, 0, 120, QStringLiteral("Project Description")),
+                                 heading(218, 0, 90, QStringLiteral("Client")),
+                                 heading(312, 0, 52, QStringLiteral("Invoice Date")),
+                                 heading(368, 0, 52, QStringLiteral("Invoice Paid")),
+                                 heading(424, 0, 62, QStringLiteral("Invoiced")).right(),
+                                 heading(490, 0, 62, QStringLiteral("Paid")).right(),
+                                 heading(556, 0, 62, QStringLiteral("Outstanding")).right(),
+                                 heading(624, 0, 112, QStringLiteral("Invoice Notes"))});
     r.detailRowSet = QStringLiteral("Job");
     // At least two lines a row, so that notes have room.
-    r.detail = detailOf({cell(0, 50, QStringLiteral("Job_Complete"))
+    r.detail = detailOf({cell(0, 40, QStringLiteral("Job_Complete"))
                              .yesNo(QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("-")),
-                         cell(54, 55, QStringLiteral("Job_Code")).grows(),
-                         cell(113, 150, QStringLiteral("Job_Desc")).grows(),
-                         cell(267, 120, QStringLiteral("Client")).grows(),
-                         cell(391, 60, QStringLiteral("Invoice_Date")),
-                         cell(455, 60, QStringLiteral("Invoice_Paid")),
-                         cell(519, 215, QStringLiteral("Invoice_Notes")).grows()},
+                         cell(44, 46, QStringLiteral("Job_Code")).grows(),
+                         cell(94, 120, QStringLiteral("Job_Desc")).grows(),
+                         cell(218, 90, QStringLiteral("Client")).grows(),
+                         cell(312, 52, QStringLiteral("Invoice_Date")),
+                         cell(368, 52, QStringLiteral("Invoice_Paid")),
+                         cell(424, 62, QStringLiteral("Invoiced")).formatted(kMoney).right(),
+                         cell(490, 62, QStringLiteral("Amount_Paid")).formatted(kMoney).right(),
+                         cell(556, 62, QStringLiteral("Outstanding")).formatted(kMoney).right(),
+                         cell(624, 112, QStringLiteral("Invoice_Notes")).grows()},
                         2 * kLine + 4);
     for (ReportControl &c : r.detail.controls)
         c.rect.setHeight(2 * kLine + 2);
+    r.reportFooter.name = QStringLiteral("ReportFooter");
+    r.reportFooter.add(hrule(424, 2, 194));
+    r.reportFooter.add(label(312, 6, 108, kLine, QStringLiteral("Grand totals")).size(8).bold());
+    r.reportFooter.add(label(424, 6, 62, kLine, QString()).size(8).bold().right().named(QStringLiteral("lblTotInvoiced")));
+    r.reportFooter.add(label(490, 6, 62, kLine, QString()).size(8).bold().right().named(QStringLiteral("lblTotPaid")));
+    r.reportFooter.add(label(556, 6, 62, kLine, QString()).size(8).bold().right().named(QStringLiteral("lblTotOutstanding")));
+    r.reportFooter.height = 6 + kLine + 4;
     r.pageFooter = ReportLayouts::standardPageFooter();
     return r;
 }
@@ -398,7 +414,8 @@ void registerListingReports()
     ReportDefinitions::add({QStringLiteral("DataRepProList"), projectList,
                             [](P &p) { return p.runText(projectText(p.request.projectStatus)); }, {}},
                            O::ProjectStatus);
-    ReportDefinitions::add({QStringLiteral("dataRepInv"), invoiceStatus,
-                            [](P &p) { return p.runText(invoiceText(p.request.invoiceStatus)); }, {}},
-                           O::InvoiceStatus);
+    ReportDefinition invoices{QStringLiteral("dataRepInv"), invoiceStatus,
+                              [](P &p) { return p.runText(invoiceText(p.request.invoiceStatus)); }, {}};
+    invoices.amend = InvoiceStatusAmounts::amend;
+    ReportDefinitions::add(invoices, O::InvoiceStatus);
 }

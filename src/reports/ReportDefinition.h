@@ -33,6 +33,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ReportDataSource;
@@ -126,6 +127,9 @@ struct ReportDefinition
     // two menu items); otherwise its layout's title.  The preview window
     // and the PDF file take this name.
     std::function<QString(const ReportRequest &)> title = {};
+    // After finish: the rows the report prints, made from those read
+    // (figures kept beside the nine tables); null when that failed (error set).
+    std::function<std::shared_ptr<const RowSet>(ReportPreparation &, const std::shared_ptr<const RowSet> &rows)> amend = {};
 };
 
 namespace ReportDefinitions {

@@ -51,9 +51,11 @@ bool prepare(const ReportRequest &request, Prepared *prepared, DbError *error)
         return false;
     if (!source->ensureOpen(layout.command, error))
         return false;
-    const std::shared_ptr<const RowSet> rows = source->recordSet(layout.command);
+    std::shared_ptr<const RowSet> rows = source->recordSet(layout.command);
     if (definition->finish && rows)
         definition->finish(preparation, *rows);
+    if (definition->amend && rows && !(rows = definition->amend(preparation, rows)))
+        return false;
     if (definition->unloadsSource)
         ReportData::unload(layout.dataSource);  // the rows stay with the report
 

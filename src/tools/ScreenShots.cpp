@@ -24,7 +24,6 @@
 #include "invoices/FrmInvoice.h"
 #include "projects/FrmJobCard.h"
 #include "projects/FrmJobProg.h"
-#include "ui_FrmInvoice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +34,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -156,9 +156,10 @@ const QHash<QString, Staging> &stagings()
          [](QWidget *w, const DemoProject &p) {
              // The work done on the project, ready to issue.
              auto *invoice = qobject_cast<FrmInvoice *>(w);
-             if (!invoice || !invoice->setProject(p.jobId))
+             auto *make = w->findChild<QPushButton *>(QStringLiteral("cmdMake"));
+             if (!invoice || !make || !invoice->setProject(p.jobId))
                  return false;
-             invoice->ui()->cmdMake->click();
+             make->click();
              return true;
          }},
         {QStringLiteral("frmLEntry"),
