@@ -10,6 +10,9 @@
 #include "db/Formatting.h"
 #include "db/RecordSet.h"
 #include "db/Settings.h"
+#include "invoices/BusinessDetails.h"
+#include "invoices/InvoiceIssuer.h"
+#include "invoices/InvoiceMarks.h"
 #include "logging/FrmJLog.h"
 #include "logging/FrmLEntry.h"
 #include "ui_FrmJLog.h"
@@ -517,6 +520,40 @@ private slots:
             QCOMPARE(ui()->txtTask->text(), QStringLiteral("T1"));
             QVERIFY(ui()->cmdDel->isEnabled());
         }
+    }
+
+    // An entry that an issued invoice billed: Delete and Edit ask first,
+    // naming the invoice; No leaves the entry as it was.
+    void invoicedEntryAsksFirst()
+    {
+        BusinessDetails business;
+        business.name = QStringLiteral("Brightwork");
+        QVERIFY(business.save(*db, nullptr));
+        InvoiceDraft d;
+        d.jobId = 1;
+        InvoiceLine line;
+        line.description = QStringLiteral("T1");
+        line.unitPrice = line.amount = Money::fromWhole(10);
+        line.billed.append({QStringLiteral("Log"), 1});
+        d.lines.append(line);
+        QVERIFY(InvoiceIssuer::issue(*db, d, QDate(2024, 4, 1)).ok);
+        selectTask(QStringLiteral("T1"));
+        user->answers << Message::Answer::No << Message::Answer::No;
+        QTest::mouseClick(ui()->cmdDel, Qt::LeftButton);
+        QCOMPARE(user->shown.size(), 1);
+        QVERIFY2(user->last().text.startsWith(InvoiceMarks::deleteQuestion(
+                     QStringLiteral("INV-1"), QStringLiteral("Are you sure you want to delete this Entry"))),
+                 qPrintable(user->last().text));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Job_Log WHERE Task_ID = 1")), 1);
+        QMdiArea area;
+        ScreenManager screens(&area);  // Edit opens the task entry screen through it
+        QTest::mouseClick(ui()->cmdEdit, Qt::LeftButton);
+        QCOMPARE(user->shown.size(), 2);
+        QCOMPARE(user->last().text, InvoiceMarks::editQuestion(QStringLiteral("INV-1")));
+        QCOMPARE(user->last().title, InvoiceMarks::title());
+        QCOMPARE(user->last().defaultAnswer, Message::Answer::No);
+        QVERIFY(log->isVisible());
+        QVERIFY(!screens.find(QStringLiteral("frmLEntry")));
     }
 
     void deleteRemovesTheEntryWithItsMaterials()

@@ -1,17 +1,24 @@
 #include "ReportOutput.h"
+#include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
+#include "app/Refusals.h"
 #include "db/Database.h"
 #include "db/ExtraTables.h"
 #include "db/MasterProjectTransfer.h"
 #include "db/Settings.h"
+#include "db/Formatting.h"
 #include "invoices/BusinessDetails.h"
+#include "invoices/FrmInvoice.h"
 #include "invoices/InvoiceDocument.h"
 #include "invoices/InvoiceDraft.h"
 #include "invoices/InvoiceExport.h"
 #include "invoices/InvoiceIssuer.h"
 #include "invoices/InvoiceRecords.h"
 #include "invoices/InvoiceSchema.h"
+#include "reports/DataSources.h"
+#include "reports/Reports.h"
+#include "ui_FrmInvoice.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -511,6 +518,67 @@ private slots:
         const QStringList lines = QString::fromUtf8(out.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("Number,Date,Client,Project,Net,Tax,Total,Paid,Outstanding"));
         QCOMPARE(lines.value(1), QStringLiteral("INV-1,2026-03-10,Acme,Kitchen,533.32,53.33,586.65,1.00,585.65"));
+    }
+
+    // The invoice screen: refusals keep it open with what was typed and
+    // store nothing; a line zero-rated and the invoice issued and paid.
+    void theInvoiceScreen()
+    {
+        Settings::setLocation(db->path());
+        ScriptedMessages user;
+        std::unique_ptr<FrmInvoice> screen(FrmInvoice::create());
+        QVERIFY(screen);
+        QVERIFY(screen->setProject(job));
+        Ui::FrmInvoice *ui = screen->ui();
+        ui->DTIssue->setDate(QDate(2026, 3, 10));
+        ui->cmdIssue->click();
+        QCOMPARE(user.last().text, InvoiceTexts::noLines());
+        ui->optPercent->setChecked(true);
+        ui->txtPercent->setText(QStringLiteral("150"));
+        ui->cmdMake->click();
+        QCOMPARE(user.last().text, InvoiceTexts::badPercent());
+        QCOMPARE(ui->txtPercent->text(), QStringLiteral("150"));
+        ui->optWork->setChecked(true);
+        ui->cmdMake->click();
+        QCOMPARE(ui->dbgLines->rowCount(), 4);
+        QCOMPARE(ui->lblTotal->text(), Formatting::currency(cents(58665)));
+        ui->dbgLines->item(0, FrmInvoice::ColTaxed)->setCheckState(Qt::Unchecked);
+        QCOMPARE(ui->lblTotal->text(), Formatting::currency(cents(56665)));
+        ui->dbgLines->item(1, FrmInvoice::ColQuantity)->setText(QStringLiteral("three"));
+        ui->cmdIssue->click();
+        QCOMPARE(user.last().text, Refusals::invalidDataText());
+        QCOMPARE(ui->dbgLines->item(1, FrmInvoice::ColQuantity)->text(), QStringLiteral("three"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Invoice")), qlonglong(0));
+        ui->dbgLines->item(1, FrmInvoice::ColQuantity)->setText(QStringLiteral("3"));  // 3 h x $50.00
+        QCOMPARE(ui->lblTotal->text(), Formatting::currency(cents(56665 - 2750)));      // 150.00 less, 15.00 tax less
+        ui->cmdIssue->click();
+        QCOMPARE(user.last().text, QStringLiteral("Invoice INV-1 has been issued."));
+        QCOMPARE(ui->dbgLines->rowCount(), 0);
+        QCOMPARE(ui->dbgInvoices->rowCount(), 1);
+        QCOMPARE(InvoiceRecords::load(*db, 1, nullptr)->total, cents(53915));
+        ui->dbgInvoices->setCurrentCell(0, 0);
+        ui->txtPayAmount->setText(QStringLiteral("539.15"));
+        ui->cmdPay->click();
+        QCOMPARE(ui->dbgInvoices->item(0, 5)->text(), Formatting::currency(Money()));
+        QCOMPARE(InvoiceRecords::projectAmounts(*db, job, nullptr)->paid, cents(53915));
+    }
+
+    // The Invoice Status report: each project's amounts and grand totals.
+    void invoiceStatusAmounts()
+    {
+        Settings::setLocation(db->path());
+        ReportData::unloadAll();
+        const auto o = issue(draft(InvoiceBasis::Work));  // 586.65
+        QVERIFY(InvoiceIssuer::recordPayment(*db, o.invoiceId, QDate(2026, 3, 20), cents(8665)).ok);
+        ReportRequest request;
+        request.report = QStringLiteral("dataRepInv");
+        const ReportDocument doc = ReportOutput::build(request);
+        QCOMPARE(ReportOutput::column(doc, QStringLiteral("lblTotInvoiced")), QStringList{QStringLiteral("$586.65")});
+        QCOMPARE(ReportOutput::column(doc, QStringLiteral("lblTotPaid")), QStringList{QStringLiteral("$86.65")});
+        QCOMPARE(ReportOutput::column(doc, QStringLiteral("lblTotOutstanding")), QStringList{QStringLiteral("$500.00")});
+        const QString text = doc.text();
+        QVERIFY2(text.contains(QStringLiteral("$586.65")) && text.contains(QStringLiteral("$500.00")), qPrintable(text));
+        ReportData::unloadAll();
     }
 
     void copiesCarryTheInvoices()

@@ -8,6 +8,7 @@
 #include "db/Formatting.h"
 #include "invoices/InvoiceDocument.h"
 #include "invoices/InvoiceIssuer.h"
+#include "invoices/ProjectInvoicesView.h"
 #include "reports/ReportPreview.h"
 #include "ui_FrmInvoice.h"
 
@@ -41,14 +42,7 @@ FrmInvoice::FrmInvoice(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmInvoi
     m_ui->dbgLines->horizontalHeader()->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
     m_ui->dbgLines->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_ui->dbgLines->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_ui->dbgInvoices->setColumnCount(7);
-    m_ui->dbgInvoices->setHorizontalHeaderLabels({QStringLiteral("Number"), QStringLiteral("Date"), QStringLiteral("Kind"),
-                                                  QStringLiteral("Total"), QStringLiteral("Paid"),
-                                                  QStringLiteral("Outstanding"), QStringLiteral("Note")});
-    m_ui->dbgInvoices->horizontalHeader()->setStretchLastSection(true);
-    m_ui->dbgInvoices->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_ui->dbgInvoices->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_ui->dbgInvoices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProjectInvoicesView::setUp(m_ui->dbgInvoices);
     m_ui->DTIssue->setDisplayFormat(Formatting::shortDateFormat());
     m_ui->DTPaid->setDisplayFormat(Formatting::shortDateFormat());
     m_ui->DTIssue->setDate(QDate::currentDate());
@@ -72,6 +66,8 @@ FrmInvoice::FrmInvoice(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmInvoi
 
 FrmInvoice::~FrmInvoice()
 {
+    ProjectInvoicesView::release(m_ui->dbgLines);
+    ProjectInvoicesView::release(m_ui->dbgInvoices);
     delete m_ui;
 }
 
@@ -318,23 +314,7 @@ void FrmInvoice::showInvoices()
     m_invoices = list.value_or(QVector<IssuedInvoice>());
     if (!list)
         Refusals::report(this, error, InvoiceTitle, QStringLiteral("The project's invoices could not be read (%1)."));
-    QTableWidget *grid = m_ui->dbgInvoices;
-    grid->setRowCount(int(m_invoices.size()));
-    for (int r = 0; r < m_invoices.size(); ++r) {
-        const IssuedInvoice &i = m_invoices[r];
-        QString note;
-        if (i.creditNote)
-            note = QStringLiteral("credits %1").arg(i.creditOfNumber);
-        else if (i.creditedBy)
-            note = QStringLiteral("credited");
-        grid->setItem(r, 0, item(i.number, false));
-        grid->setItem(r, 1, item(Formatting::shortDate(i.issueDate), false));
-        grid->setItem(r, 2, item(i.creditNote ? QStringLiteral("Credit note") : QStringLiteral("Invoice"), false));
-        grid->setItem(r, 3, item(Formatting::currency(i.total), false, Qt::AlignRight));
-        grid->setItem(r, 4, item(Formatting::currency(i.paid), false, Qt::AlignRight));
-        grid->setItem(r, 5, item(Formatting::currency(i.outstanding()), false, Qt::AlignRight));
-        grid->setItem(r, 6, item(note, false));
-    }
+    ProjectInvoicesView::fill(m_ui->dbgInvoices, m_invoices);
     updateButtons();
 }
 

@@ -36,6 +36,9 @@ std::shared_ptr<const RowSet> amend(ReportPreparation &p, const std::shared_ptr<
     caption(QStringLiteral("lblTotInvoiced"), total.invoiced);
     caption(QStringLiteral("lblTotPaid"), total.paid);
     caption(QStringLiteral("lblTotOutstanding"), total.outstanding);
+    // Grand totals of no projects are not printed.
+    if (ReportSection *footer = p.layout.section(QStringLiteral("ReportFooter")))
+        footer->visible = !out->rows.isEmpty();
     return out;
 }
 

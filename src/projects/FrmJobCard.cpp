@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "db/Formatting.h"
 #include "db/Money.h"
+#include "invoices/ProjectInvoicesView.h"
 #include "db/RecordSetModel.h"
 #include "projects/FrmJobList.h"
 #include "projects/ProvisionalKey.h"
@@ -51,6 +52,7 @@ FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCa
 {
     m_ui->setupUi(this);
     BannerLabel::attach(m_ui->Label12);
+    ProjectInvoicesView::setUp(m_ui->dbgProjInvoices);
     QPalette blue = m_ui->Frame4->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
     m_ui->lblJQuote->setPalette(blue);
@@ -147,6 +149,7 @@ FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCa
 
 FrmJobCard::~FrmJobCard()
 {
+    ProjectInvoicesView::release(m_ui->dbgProjInvoices);
     // A new card that ends without Save (closed, failed, application ended)
     // leaves none of its estimate rows behind.
     discardProvisionalRows();
@@ -666,6 +669,7 @@ bool FrmJobCard::setUpForEdit(qint64 jobId)
         {m_ui->DTIPDate, QStringLiteral("Invoice_Paid")},      {m_ui->txtInvNote, QStringLiteral("Invoice_Notes")}};
     for (const auto &[control, column] : bindings)
         dtaJob->bindControl(control, column);
+    ProjectInvoicesView::show(m_ui->dbgProjInvoices, *m_db, jobId, nullptr);
     const bool complete = dtaJob->value(QStringLiteral("Job_Complete")).toBool();
     m_ui->chkComp->setVisible(true);
     m_ui->chkComp->setChecked(complete);
