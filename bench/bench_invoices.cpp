@@ -33,10 +33,15 @@ std::shared_ptr<Database> openSmall()
     auto db = Database::open(BenchFiles::prepare(QStringLiteral("bench-invoices.mdb"), size), BenchFiles::password(), &error);
     if (!db)
         qFatal("cannot open the benchmark file");
-    BusinessDetails business;
-    business.name = QStringLiteral("Bench Business");
-    if (!InvoiceSchema::ensure(*db, &error) || !BusinessDetails::load(*db, &error) || !business.save(*db, &error))
+    // The business once; later runs go on with its next number.
+    auto business = BusinessDetails::load(*db, &error);
+    if (!business)
         qFatal("cannot set up invoicing: %s", qPrintable(error.detail));
+    if (business->name.isEmpty()) {
+        business->name = QStringLiteral("Bench Business");
+        if (!business->save(*db, &error))
+            qFatal("cannot set up invoicing: %s", qPrintable(error.detail));
+    }
     return db;
 }
 
