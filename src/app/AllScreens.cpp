@@ -7,6 +7,7 @@ void registerLoggingScreens();
 void registerLogScreens();
 void registerReportScreens();
 void registerShellScreens();
+void registerFieldScreens();
 
 void registerAllScreens()
 {
@@ -20,4 +21,5 @@ void registerAllScreens()
     registerLogScreens();
     registerReportScreens();
     registerShellScreens();
+    registerFieldScreens();
 }
