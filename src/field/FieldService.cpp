@@ -360,6 +360,10 @@ bool FieldService::start(QString *problem)
     }
     httplib::SSLServer *server = d->server.get();
     d->thread = std::thread([server] { server->listen_after_bind(); });
+    // Running once its loop has begun: a stop before then would be missed
+    // by the loop, which would then never end.
+    for (int waited = 0; !server->is_running() && waited < 5000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     d->log(QStringLiteral("Field logging at %1 for %2; certificate SHA-256 %3")
                .arg(address(), Database::displayLocation(d->options.location), fingerprint()));
     return true;
