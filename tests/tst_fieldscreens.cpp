@@ -8,12 +8,17 @@
 #include "field/FieldAccessDialog.h"
 #include "field/FieldCertificate.h"
 #include "field/FieldServiceHost.h"
+#include "field/FieldEntries.h"
 #include "field/FrmField.h"
+#include "logging/FrmJLog.h"
+#include "ui_FrmJLog.h"
 #include "masters/FrmEmp.h"
 #include "ui_FrmEmp.h"
 #include "ui_FrmField.h"
 
+#include <QJsonArray>
 #include <QLabel>
+#include <QUuid>
 #include <QTableView>
 #include <QtTest>
 
@@ -114,6 +119,32 @@ private slots:
         QVERIFY(!openDialog(screen));
         QVERIFY(FieldAccess::verify(*db, QStringLiteral("Ben Carter"), code, &error));
         screen->close();
+    }
+
+    // The completed tasks log tells an entry sent from a phone from one typed
+    // in the office.
+    void originInTheLog()
+    {
+        DbError error;
+        const auto alice = FieldAccess::findLabourer(*db, QStringLiteral("Alice Morgan"), &error);
+        QVERIFY(alice);
+        const qint64 project = db->scalar(QStringLiteral("SELECT Job_ID FROM Job WHERE Job_Complete = 0 ORDER BY Job_ID")).toLongLong();
+        const FieldEntries::Answer answer = FieldEntries::store(
+            db, *alice,
+            QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                        {QStringLiteral("project"), project}, {QStringLiteral("task"), QStringLiteral("Site visit")},
+                        {QStringLiteral("date"), QDate::currentDate().toString(Qt::ISODate)}, {QStringLiteral("hours"), 1}});
+        QCOMPARE(answer.status, 201);
+        const qint64 fieldEntry = answer.body.value(QLatin1String("entry")).toInteger();
+        const qint64 officeEntry = db->scalar(QStringLiteral("SELECT MIN(Task_ID) FROM Job_Log")).toLongLong();
+        QVERIFY(officeEntry > 0 && officeEntry != fieldEntry);
+
+        std::unique_ptr<FrmJLog> log(FrmJLog::create());
+        QVERIFY(log);
+        QVERIFY(log->showEntry(fieldEntry));
+        QVERIFY2(log->ui()->lblOrigin->text().startsWith(QLatin1String("Origin: field")), qPrintable(log->ui()->lblOrigin->text()));
+        QVERIFY(log->showEntry(officeEntry));
+        QCOMPARE(log->ui()->lblOrigin->text(), QStringLiteral("Origin: office"));
     }
 
     // The screen starts the service, shows its address, QR code and
