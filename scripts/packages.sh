@@ -6,6 +6,7 @@ TALLYVANE_PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     libsqlcipher-dev sqlcipher libssl-dev
     libcpp-httplib-dev libsodium-dev libqrencode-dev
+    chromium chromium-driver python3-selenium
     postgresql libpq-dev
     libbenchmark-dev
     poppler-utils
