@@ -9,6 +9,7 @@
 #include "field/FieldCertificate.h"
 #include "field/FieldServiceHost.h"
 #include "field/FieldEntries.h"
+#include "field/FieldTables.h"
 #include "field/FrmField.h"
 #include "logging/FrmJLog.h"
 #include "ui_FrmJLog.h"
@@ -126,6 +127,7 @@ private slots:
     void originInTheLog()
     {
         DbError error;
+        QVERIFY(FieldTables::ensure(*db, &error));
         const auto alice = FieldAccess::findLabourer(*db, QStringLiteral("Alice Morgan"), &error);
         QVERIFY(alice);
         const qint64 project = db->scalar(QStringLiteral("SELECT Job_ID FROM Job WHERE Job_Complete = 0 ORDER BY Job_ID")).toLongLong();

@@ -278,8 +278,6 @@ Answer store(const std::shared_ptr<Database> &db, const FieldAccess::Labourer &l
     if (const auto bad = parse(request, labourer, &r))
         return *bad;
     DbError error;
-    if (!FieldTables::ensure(*db, &error))
-        return failure(error);
     Transaction tx(*db, &error);
     if (!tx.isActive())
         return failure(error);

@@ -35,7 +35,8 @@ Answer recent(Database &db, const FieldAccess::Labourer &labourer, int days = 14
 // {"id", "entry"} when stored; 200 and the same answer when an entry with
 // that id was stored before; 422 and {"message", "title", "field"} when the
 // rules refuse it; 400 when the request is malformed; 403 when it names
-// another labourer.  Nothing is stored unless the answer is 201.
+// another labourer.  Nothing is stored unless the answer is 201.  The field
+// tables must exist (FieldTables::ensure, which the service runs at start).
 Answer store(const std::shared_ptr<Database> &db, const FieldAccess::Labourer &labourer, const QJsonObject &request);
 
 // Field entries that arrived since `since` (UTC); 0 when none or the table
