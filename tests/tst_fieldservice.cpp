@@ -372,6 +372,8 @@ private slots:
                                        << QByteArray("application/json") << 400;
         QTest::newRow("project as text") << QByteArray("{\"id\": \"6f1c1d2e-0a4b-4c5d-8e9f-0123456789ab\", \"project\": \"5\", \"date\": \"2026-01-01\", \"hours\": 1}")
                                          << QByteArray("application/json") << 400;
+        QTest::newRow("project beyond any key") << QByteArray("{\"id\": \"6f1c1d2e-0a4b-4c5d-8e9f-0123456789ab\", \"project\": 1e300, \"date\": \"2026-01-01\", \"hours\": 1}")
+                                                << QByteArray("application/json") << 400;
         QTest::newRow("materials not a list") << QByteArray("{\"id\": \"6f1c1d2e-0a4b-4c5d-8e9f-0123456789ab\", \"project\": 5, \"date\": \"2026-01-01\", \"hours\": 1, \"materials\": 3}")
                                               << QByteArray("application/json") << 400;
         QTest::newRow("a form, not JSON") << QByteArray("id=1&project=5") << QByteArray("application/x-www-form-urlencoded") << 415;

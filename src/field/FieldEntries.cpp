@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <cmath>
 #include <functional>
 
 namespace FieldEntries {
@@ -211,7 +212,10 @@ std::optional<Answer> parse(const QJsonObject &o, const FieldAccess::Labourer &l
         return malformed(QStringLiteral("The entry has no id, or its id is not a UUID."));
     r->id = r->id.toLower();
     const QJsonValue project = o.value(QLatin1String("project"));
-    if (!project.isDouble() || project.toDouble() != double(qint64(project.toDouble())))
+    // A whole number within the keys' range (a larger one is no key, and
+    // converting it would not be defined).
+    const double projectNumber = project.toDouble();
+    if (!project.isDouble() || !(std::fabs(projectNumber) < 9.0e15) || projectNumber != std::trunc(projectNumber))
         return malformed(QStringLiteral("The entry names no project."));
     r->project = qint64(project.toDouble());
     const QJsonValue task = o.value(QLatin1String("task")), date = o.value(QLatin1String("date")),
