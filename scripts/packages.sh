@@ -5,6 +5,8 @@ TALLYVANE_PACKAGES=(
     qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     libsqlcipher-dev sqlcipher libssl-dev
+    libcpp-httplib-dev libsodium-dev libqrencode-dev
+    chromium chromium-driver python3-selenium
     postgresql libpq-dev
     libbenchmark-dev
     poppler-utils

@@ -201,6 +201,7 @@ private slots:
                                              "mnusep3|-",
                                              "mnuFileOv|Overview||1",
                                              "mnuFileNewPro|&New Project||0",
+                                             QStringLiteral("mnuFileField|Field &Logging\u2026||1"),
                                              "mnusep2|-",
                                              "mnuFileEx|E&xit|Ctrl+Q|1"};
         QTest::newRow("Log") << "mnuLog"

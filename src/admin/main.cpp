@@ -10,6 +10,7 @@
 #include "db/MasterProjectTransfer.h"
 #include "db/Settings.h"
 #include "invoices/InvoiceCommand.h"
+#include "field/FieldAccessCommand.h"
 #include "reports/DataSources.h"
 #include "reports/Reports.h"
 
@@ -88,6 +89,7 @@ int usage()
              "  tallyvane-admin new-master [--demo | --bench] [--force] LOCATION\n"
              "  tallyvane-admin copy [--force] FROM TO\n"
              "  tallyvane-admin backup LOCATION DIR\n"
+             "  tallyvane-admin field-access LABOUR [--revoke] [--master LOCATION]\n"
              "  tallyvane-admin export TABLE|QUERYNAME [--master LOCATION] [--bom] --csv OUT\n"
              "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
              "                  [--status all|completed|incomplete|invoiced|unpaid]\n"
@@ -108,6 +110,9 @@ int usage()
              "server location, keeping every key and counter, and checks the row\n"
              "counts and money sums of the copy before it is committed.  A copy that\n"
              "fails leaves TO as it was.\n"
+             "\n"
+             "field-access prints a new access code with which LABOUR logs work from a\n"
+             "phone (tallyvane-field), replacing any earlier code; --revoke removes it.\n"
              "\n"
              "Files written by copy and backup are readable by their owner only and\n"
              "encrypted with the database password setting (DbPassword), or with the\n"
@@ -456,5 +461,9 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("export"))
         return exportCsv(args);
+    if (command == QLatin1String("field-access")) {
+        const int status = FieldAccessCommand::run(args, out(), err());
+        return status == 2 ? usage() : status;
+    }
     return usage();
 }

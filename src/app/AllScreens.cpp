@@ -8,6 +8,7 @@ void registerLogScreens();
 void registerReportScreens();
 void registerShellScreens();
 void registerInvoiceScreens();
+void registerFieldScreens();
 
 void registerAllScreens()
 {
@@ -22,4 +23,5 @@ void registerAllScreens()
     registerReportScreens();
     registerShellScreens();
     registerInvoiceScreens();
+    registerFieldScreens();
 }

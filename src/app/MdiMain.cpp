@@ -14,6 +14,7 @@
 #include "app/ProgramFolder.h"
 #include "app/ScreenManager.h"
 #include "app/StatusNote.h"
+#include "field/FieldArrivalsNote.h"
 #include "app/WindowMemory.h"
 #include "db/Availability.h"
 #include "db/Database.h"
@@ -69,6 +70,7 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     addWindowArrangement();
     addExtraActions();
     addServerConnection();
+    addFieldLogging();
     load();
 }
 
@@ -105,6 +107,17 @@ void MdiMain::addServerConnection()
             asked = *chosen;
         }
     });
+}
+
+// File > Field Logging...: the service phones log work through, and the
+// status bar's count of the entries that arrived from them.
+void MdiMain::addFieldLogging()
+{
+    auto *field = new QAction(QStringLiteral("Field &Logging\u2026"), this);
+    field->setObjectName(QStringLiteral("mnuFileField"));
+    ui->mnuFile->insertAction(ui->mnusep2, field);
+    connect(field, &QAction::triggered, this, [this]() { m_screens->open(QStringLiteral("frmField")); });
+    FieldArrivalsNote::attach(statusBar());
 }
 
 // A permanent note in the status bar while the location is a server reached

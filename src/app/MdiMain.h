@@ -109,6 +109,7 @@ private:
     // Menu items beside the ones of the menu bar's form: backups, charts.
     void addExtraActions();
     void addServerConnection();
+    void addFieldLogging();
     void showLocationInTitle();
     void showConnectionSecurity();
     QWidget *openScreen(const QString &name);

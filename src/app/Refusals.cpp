@@ -38,18 +38,15 @@ QString changedByAnotherUserText()
                           "save again to store them.");
 }
 
-void report(QWidget *screen, const DbError &error, const QString &title, const QString &otherText)
+QString text(const DbError &error, const QString &otherText)
 {
     switch (error.kind) {
     case DbError::InvalidData:
-        Messages::inform(screen, invalidDataText(), invalidDataTitle());
-        return;
+        return invalidDataText();
     case DbError::Locked:
-        Messages::inform(screen, lockedText(), title);
-        return;
+        return lockedText();
     case DbError::ChangedByAnotherUser:
-        Messages::inform(screen, changedByAnotherUserText(), title);
-        return;
+        return changedByAnotherUserText();
     case DbError::FileNotFound:
     case DbError::WrongPassword:
     case DbError::NotMasterFile:
@@ -59,12 +56,15 @@ void report(QWidget *screen, const DbError &error, const QString &title, const Q
         // The master project itself is missing, damaged or out of reach:
         // the same words as when a screen cannot open it (a damaged file
         // suggests a backup, a lost server connection names the server).
-        Messages::inform(screen, Availability::messageFor(error).text, title);
-        return;
+        return Availability::messageFor(error).text;
     default:
-        Messages::inform(screen, otherText.arg(error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail), title);
-        return;
+        return otherText.arg(error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail);
     }
+}
+
+void report(QWidget *screen, const DbError &error, const QString &title, const QString &otherText)
+{
+    Messages::inform(screen, text(error, otherText), error.kind == DbError::InvalidData ? invalidDataTitle() : title);
 }
 
 void reportDelete(QWidget *screen, const DbError &error, const QString &what)

@@ -23,6 +23,8 @@ QString changedByAnotherUserText();
 // " Unable to Save"); any other failure shows otherText with the engine's
 // detail in place of %1, under title.
 void report(QWidget *screen, const DbError &error, const QString &title, const QString &otherText);
+// The text of that message, for front ends without message boxes.
+QString text(const DbError &error, const QString &otherText);
 
 // Shows the message for a delete the database refused, titled
 // " Unable to Delete": the locked-file wording for a lock, as for any other

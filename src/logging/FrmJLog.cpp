@@ -3,6 +3,7 @@
 #include "app/DeleteQuestion.h"
 #include "app/Messages.h"
 #include "invoices/InvoiceMarks.h"
+#include "field/FieldTables.h"
 #include "app/ListEntryWatcher.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
@@ -13,6 +14,8 @@
 #include "logging/FrmLEntry.h"
 #include "ui_FrmJLog.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -83,6 +86,8 @@ FrmJLog::FrmJLog(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJLog)
     dtaJLJob = new RecordSet(this);
     dtaJLEmp = new RecordSet(this);
     dtaJLClnt = new RecordSet(this);
+    dtaOrigin = new RecordSet(this);
+    dtaOrigin->setReadOnly(true);
     // The log is only read here; Delete runs its own statements.
     for (RecordSet *rs : {dtaJLog, dtaJLogMat, dtaJLJob, dtaJLEmp, dtaJLClnt})
         rs->setReadOnly(true);
@@ -161,6 +166,9 @@ bool FrmJLog::open()
     if (!m_db)
         return false;
     WaitCursor busy;
+    // Where entries came from is known once field logging has been used.
+    if (FieldTables::present(*m_db))
+        dtaOrigin->setDatabase(m_db);
     m_ui->dbcJLEmp->setEditText(AllEmployees);
     m_ui->dbcJLClnt->setEditText(AllClients);
     m_ui->dbcJLJob->setEditText(AllProjects);
@@ -307,6 +315,7 @@ void FrmJLog::selectedEntryChanged()
         m_ui->txtJNum->setText(QStringLiteral("0"));
     }
     showMaterialsOf(m_ui->txtJNum->text().toLongLong());
+    showOriginOf(m_ui->txtJNum->text().toLongLong());
     const bool dated = !m_ui->txtDate->text().isEmpty();
     m_ui->cmdEdit->setEnabled(dated);
     m_ui->cmdDel->setEnabled(dated);
@@ -320,6 +329,23 @@ void FrmJLog::showMaterialsOf(qint64 taskId)
     else
         dtaJLogMat->setRecordSource(kPendingMaterials);
     dtaJLogMat->refresh();
+}
+
+// Office or field: entries sent from a phone have a Field_Entry row.
+void FrmJLog::showOriginOf(qint64 taskId)
+{
+    if (taskId <= 0 || !dtaOrigin->database()) {
+        m_ui->lblOrigin->clear();
+        return;
+    }
+    dtaOrigin->setRecordSource(QStringLiteral("SELECT Received FROM Field_Entry WHERE Task_ID = ?"), {taskId});
+    if (!dtaOrigin->refresh() || !dtaOrigin->hasCurrent()) {
+        m_ui->lblOrigin->setText(tr("Origin: office"));
+        return;
+    }
+    const QDateTime received = QDateTime::fromString(dtaOrigin->value(QStringLiteral("Received")).toString(), Qt::ISODateWithMs);
+    m_ui->lblOrigin->setText(tr("Origin: field (sent from a phone, arrived %1)")
+                                 .arg(QLocale().toString(received.toLocalTime(), QLocale::ShortFormat)));
 }
 
 // ---- buttons -------------------------------------------------------------------------------

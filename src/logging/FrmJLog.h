@@ -74,6 +74,7 @@ private:
     void readList(QComboBox *box, RecordSet *source, const QString &column);
     void showEntries(const QString &orderField);
     void showMaterialsOf(qint64 taskId);
+    void showOriginOf(qint64 taskId);
     bool deleteEntry(qint64 taskId);
     QString describeEntry() const;
 
@@ -84,5 +85,6 @@ private:
     RecordSet *dtaJLJob;
     RecordSet *dtaJLEmp;
     RecordSet *dtaJLClnt;
+    RecordSet *dtaOrigin;  // the field entry record of the selected entry, when field logging is in use
     GridBinding *m_entriesGrid = nullptr;
 };

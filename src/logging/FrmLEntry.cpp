@@ -13,6 +13,7 @@
 #include "logging/FrmJLog.h"
 #include "projects/ProvisionalKey.h"
 #include "logging/OverrunIndicator.h"
+#include "logging/TaskEntryRules.h"
 #include "ui_FrmLEntry.h"
 
 #include <QEvent>
@@ -29,7 +30,6 @@ const QString kEmployees = QStringLiteral("SELECT * FROM Employee WHERE Type = '
 const QString kContractors = QStringLiteral("SELECT * FROM Employee WHERE Type = 'Contractor' ORDER by Emp_Name");
 const QString kOpenTasks = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? AND Task_Completed = 0 ORDER BY Step");
 const QString kAllTasks = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? ORDER BY Step");
-const QString kTaskToMark = QStringLiteral("SELECT * FROM Job_Task WHERE Task_ID = ? AND Job_ID = ?");
 const QString kAllEntries = QStringLiteral("Job_Log");
 const QString kOneEntry = QStringLiteral("SELECT * FROM Job_Log WHERE Task_ID = ?");
 const QString kNoMaterialsUsed = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = 0");
@@ -564,38 +564,27 @@ void FrmLEntry::addMaterial(bool fromMasterList)
         return;
     QComboBox *box = fromMasterList ? m_ui->dbcMat : m_ui->dbcJobMat;
     RecordSet *source = fromMasterList ? dtaMat : dtaJobMat;
-    const auto number = Formatting::parseNumber(m_ui->txtMatNum->text());
-    if (!number) {
+    if (!TaskEntryRules::numberOf(m_ui->txtMatNum->text())) {
         reportRefusal(DbError(DbError::InvalidData), m_ui->txtMatNum, QString(), QString());
         return;
     }
     if (!selectRowOf(box, *source, fromMasterList ? QStringLiteral("Material") : QStringLiteral("MaterialDesc"))) {
         if (source->lastError())
             return;  // a failed read, which has told the user: not a missing material
-        Messages::inform(this, QStringLiteral("This material is no longer in the list."), QStringLiteral(" Material Not Found"));
+        const TaskEntryRules::Refusal refusal = TaskEntryRules::materialNotFound();
+        Messages::inform(this, refusal.text, refusal.title);
         return;
     }
-    const Money unit = Formatting::moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
-    const auto subCost = unit.times(*number);
-    if (!subCost) {
-        reportRefusal(DbError(DbError::InvalidData), m_ui->txtMatNum, QString(), QString());
-        return;
-    }
-    QList<QPair<QString, QVariant>> values;
-    values.append({QStringLiteral("Task_ID"), m_editMode ? QVariant(m_ui->txtJNum->text().toLongLong()) : QVariant(m_pendingKey)});
-    values.append({QStringLiteral("Job_ID"), projectNumber()});
-    values.append({QStringLiteral("MaterialCode"), source->value(fromMasterList ? QStringLiteral("Code") : QStringLiteral("MaterialCode"))});
-    values.append({QStringLiteral("MaterialDesc"), box->currentText()});
-    values.append({QStringLiteral("Number"), m_ui->txtMatNum->text()});
-    values.append({QStringLiteral("SubCost"), QVariant::fromValue(*subCost)});
-    values.append({QStringLiteral("UnitCost"), QVariant::fromValue(unit)});
-    values.append({QStringLiteral("DateUsed"), m_ui->DTTask->date()});
-    bool ok = dtaLogMat->addNew();
-    for (const auto &[column, value] : values)
-        ok = ok && dtaLogMat->setColumn(column, value);
-    ok = ok && dtaLogMat->update();
-    if (!ok) {
-        const DbError error = dtaLogMat->lastError();
+    TaskEntryRules::MaterialUse use;
+    use.taskKey = m_editMode ? m_ui->txtJNum->text().toLongLong() : m_pendingKey;
+    use.jobNum = projectNumber();
+    use.code = source->value(fromMasterList ? QStringLiteral("Code") : QStringLiteral("MaterialCode"));
+    use.description = box->currentText();
+    use.count = m_ui->txtMatNum->text();
+    use.unit = Formatting::moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
+    use.date = m_ui->DTTask->date();
+    DbError error;
+    if (!TaskEntryRules::addMaterial(*dtaLogMat, use, &error)) {
         dtaLogMat->cancelUpdate();
         reportRefusal(error, m_ui->txtMatNum, QStringLiteral(" Unable to Save"),
                       QStringLiteral("The material could not be added (%1)."));
@@ -665,83 +654,28 @@ bool FrmLEntry::addEntry(DbError *error)
     Transaction tx(*m_db, error);
     if (!tx.isActive())
         return false;
-    auto failWith = [error](RecordSet *rs) {
-        *error = rs->lastError();
-        if (!error->isError())
-            *error = DbError(DbError::Failed, QStringLiteral("the entry could not be written"));
-        return false;
-    };
-
     syncProject();
     if (!dtaJob->hasCurrent()) {
-        *error = DbError(DbError::Failed, QStringLiteral("the project is no longer open"));
+        *error = TaskEntryRules::projectNotOpen();
         return false;
     }
-    const bool completed = m_ui->ckbJP->isChecked();
-    const QString hoursText = m_ui->txtPJHrs->text();
-    const auto hours = Formatting::parseNumber(hoursText);
-    const Money rate = Formatting::toMoneyOrZero(m_ui->txtEmpRate->text());
-    const auto cost = hours ? rate.times(*hours) : std::nullopt;
-    if (hours && !cost) {
-        // The rate comes with the labourer; the hours are what was typed, so
-        // they are the field to correct.
-        *error = DbError(DbError::InvalidData, QStringLiteral("Est_JobCost cannot hold %1 hours at %2")
-                                                   .arg(hoursText, Formatting::currency(rate)));
-        error->column = QStringLiteral("Hours");
+    TaskEntryRules::Entry entry;
+    entry.employee = m_ui->dbcPEmp->currentText();
+    entry.task = m_ui->dbcTask->currentText();
+    entry.date = m_ui->DTTask->date();
+    entry.hours = m_ui->txtPJHrs->text();
+    entry.notes = m_ui->txtNote->text();
+    entry.completesProject = m_ui->ckbJP->isChecked();
+    entry.rate = Formatting::toMoneyOrZero(m_ui->txtEmpRate->text());
+    entry.jobId = dtaJob->value(QStringLiteral("Job_ID")).toLongLong();
+    entry.estimatedTaskId = m_ui->txtTaskID->text().toLongLong();
+    qint64 entryId = 0;
+    if (!TaskEntryRules::addEntry(m_db, entry, m_pendingKey, &entryId, error))
         return false;
-    }
-
-    dtaJLog->setRecordSource(kAllEntries);
-    dtaJLog->refresh();
-    QList<QPair<QString, QVariant>> values = {
-        {QStringLiteral("Employee"), m_ui->dbcPEmp->currentText()},
-        {QStringLiteral("Job"), m_ui->dbcPJob->currentText()},
-        {QStringLiteral("Client"), m_ui->lblClnt->text()},
-        {QStringLiteral("Task"), m_ui->dbcTask->currentText()},
-        {QStringLiteral("S_Date"), m_ui->DTTask->date()},
-        {QStringLiteral("Hours"), hoursText}};
-    if (cost)
-        values.append({QStringLiteral("Est_JobCost"), QVariant::fromValue(*cost)});
-    values.append({QStringLiteral("Notes"), m_ui->txtNote->text()});
-    if (completed) {
-        values.append({QStringLiteral("Job_Completed"), m_ui->DTTask->date()});
-        values.append({QStringLiteral("Job_Complete"), true});
-    }
-    values.append({QStringLiteral("Job_ID"), dtaJob->value(QStringLiteral("Job_ID"))});
-
-    bool ok = dtaJLog->addNew();
-    for (const auto &[column, value] : values)
-        ok = ok && dtaJLog->setColumn(column, value);
-    if (ok && !hours) {
-        // Hours the database cannot read as a number cannot be costed.
-        dtaJLog->cancelUpdate();
-        *error = DbError(DbError::InvalidData, QStringLiteral("Hours cannot hold %1").arg(hoursText));
-        error->column = QStringLiteral("Hours");
+    if (!tx.commit(error))
         return false;
-    }
-    if (!ok || !dtaJLog->update())
-        return failWith(dtaJLog);
-    const qint64 entryId = dtaJLog->lastInsertKey();
-
-    if (completed) {
-        if (!dtaJob->edit() || !dtaJob->setColumn(QStringLiteral("Job_Complete"), true) || !dtaJob->update())
-            return failWith(dtaJob);
-    }
-    if (!dtaLogMat->execute(QStringLiteral("UPDATE Job_Log_Mat SET Task_ID = ? WHERE Task_ID = ?"), {entryId, m_pendingKey}))
-        return failWith(dtaLogMat);
-
-    // The estimated task chosen from this project's list is done.  A typed
-    // name that is no estimated task marks nothing.
-    if (const qint64 taskId = m_ui->txtTaskID->text().toLongLong(); taskId > 0) {
-        dtaJTask2->setRecordSource(kTaskToMark, {taskId, dtaJob->value(QStringLiteral("Job_Num"))});
-        if (!dtaJTask2->refresh())
-            return failWith(dtaJTask2);
-        if (dtaJTask2->hasCurrent()) {
-            if (!dtaJTask2->edit() || !dtaJTask2->setColumn(QStringLiteral("Task_Completed"), true) || !dtaJTask2->update())
-                return failWith(dtaJTask2);
-        }
-    }
-    return tx.commit(error);
+    m_addedEntry = entryId;
+    return true;
 }
 
 void FrmLEntry::clearEntry()
@@ -773,12 +707,9 @@ void FrmLEntry::cmdPJobClicked()
         return;
     // A labourer without a charge rate cannot be costed: say so and write
     // nothing, so that the rate can be entered and the task added again.
-    if (Formatting::parseNumber(m_ui->txtPJHrs->text()) && !Formatting::parseMoney(m_ui->txtEmpRate->text())) {
-        Messages::inform(this,
-                         QStringLiteral("%1 has no hourly charge rate, so the cost of this task cannot be worked out. "
-                                        "Enter a charge rate on the Labour screen, then add the task again.")
-                             .arg(m_ui->dbcPEmp->currentText()),
-                         QStringLiteral(" No Charge Rate"));
+    if (const auto refusal = TaskEntryRules::checkChargeRate(m_ui->dbcPEmp->currentText(), m_ui->txtPJHrs->text(),
+                                                             Formatting::parseMoney(m_ui->txtEmpRate->text()))) {
+        Messages::inform(this, refusal->text, refusal->title);
         return;
     }
     WaitCursor busy;
@@ -793,7 +724,7 @@ void FrmLEntry::cmdPJobClicked()
                       QStringLiteral("The task could not be added (%1)."));
         return;
     }
-    const qint64 added = dtaJLog->lastInsertKey();
+    const qint64 added = m_addedEntry;
     clearEntry();
     StatusNote::tell(tr("Entry added"));
     showEntryInLog(added, false);

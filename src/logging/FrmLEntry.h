@@ -139,4 +139,5 @@ private:
     bool m_editMode = false;
     bool m_placed = false;
     qint64 m_pendingKey = 0;
+    qint64 m_addedEntry = 0;  // the Task_ID the last Add wrote
 };

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "reports/Reports.h"
 #include "masters/RateComputation.h"
+#include "field/FieldAccessDialog.h"
 #include "ui_FrmEmp.h"
 
 namespace {
@@ -51,6 +52,7 @@ FrmEmp::FrmEmp(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmEmp)
     connect(m_ui->cmdEDel, &QPushButton::clicked, this, &FrmEmp::cmdEDelClicked);
     connect(m_ui->cmdPnt, &QPushButton::clicked, this, &FrmEmp::cmdPntClicked);
     connect(m_ui->cmdClose, &QPushButton::clicked, this, &FrmEmp::cmdCloseClicked);
+    connect(m_ui->cmdField, &QPushButton::clicked, this, &FrmEmp::cmdFieldClicked);
     connect(m_ui->cmdEClose, &QPushButton::clicked, this, &FrmEmp::cmdECloseClicked);
 }
 
@@ -189,6 +191,12 @@ void FrmEmp::cmdEDelClicked()
 void FrmEmp::cmdPntClicked()
 {
     Reports::printListing(this, QStringLiteral("dataRepEmp"));
+}
+
+void FrmEmp::cmdFieldClicked()
+{
+    const QString name = list()->hasCurrent() ? list()->value(QStringLiteral("Emp_Name")).toString() : QString();
+    FieldAccessDialog::offer(this, list()->database(), name);
 }
 
 void FrmEmp::cmdCloseClicked()

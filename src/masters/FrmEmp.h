@@ -30,6 +30,7 @@ private slots:
     void cmdEditClicked();
     void cmdEDelClicked();
     void cmdPntClicked();
+    void cmdFieldClicked();
     void cmdCloseClicked();
     void cmdECloseClicked();
 

@@ -1,0 +1,7 @@
+#include "app/ScreenRegistry.h"
+#include "field/FrmField.h"
+
+void registerFieldScreens()
+{
+    ScreenRegistry::add(QStringLiteral("frmField"), [] { return FrmField::create(); });
+}

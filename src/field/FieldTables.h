@@ -1,0 +1,25 @@
+#pragma once
+
+#include "db/DbError.h"
+
+#include <QStringList>
+
+class Database;
+
+// The field service's own tables, kept beside the master project's tables
+// and made the first time they are needed:
+//   Field_Access  one row per labourer who may log from a phone: the salted
+//                 slow hash of their access code (never the code itself);
+//   Field_Entry   one row per entry that arrived from a phone: the Job_Log
+//                 entry it became, the id the phone gave it, its origin and
+//                 when it arrived.  Entries without a row were typed in the
+//                 office.
+namespace FieldTables {
+
+QStringList names();
+// Creates the tables where they are missing (nothing else changes).
+bool ensure(Database &db, DbError *error);
+// Whether the master project holds them (never creates them).
+bool present(Database &db);
+
+} // namespace FieldTables
