@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -79,22 +80,21 @@ void MasterListScreen::addImportButton()
     if (m_setup.importList.isEmpty() || !ImportLists::find(m_setup.importList) || !m_controls.close)
         return;
     QWidget *row = m_controls.close->parentWidget();
-    auto *layout = row ? qobject_cast<QBoxLayout *>(row->layout()) : nullptr;
+    // The layout that holds Close, which may lie inside the widget's own.
     QBoxLayout *holder = nullptr;
     int at = -1;
-    // The close button's own layout may lie inside the widget's.
-    const std::function<void(QLayout *)> find = [&](QLayout *l) {
-        for (int i = 0; l && i < l->count() && !holder; ++i) {
-            QLayoutItem *item = l->itemAt(i);
+    const std::function<void(QLayout *)> find = [&](QLayout *layout) {
+        for (int i = 0; layout && i < layout->count() && !holder; ++i) {
+            QLayoutItem *item = layout->itemAt(i);
             if (item->widget() == m_controls.close) {
-                holder = qobject_cast<QBoxLayout *>(l);
+                holder = qobject_cast<QBoxLayout *>(layout);
                 at = i;
             } else if (item->layout()) {
                 find(item->layout());
             }
         }
     };
-    find(layout ? static_cast<QLayout *>(layout) : row ? row->layout() : nullptr);
+    find(row ? row->layout() : nullptr);
     m_import = new QPushButton(tr("&Import..."), row);
     m_import->setObjectName(QStringLiteral("cmdImport"));
     m_import->setToolTip(tr("Import rows from a CSV file, with a preview before anything is stored"));
