@@ -8,6 +8,7 @@ TALLYVANE_PACKAGES=(
     postgresql libpq-dev
     libbenchmark-dev
     poppler-utils
+    shared-mime-info
     xvfb xauth
     fonts-dejavu-core
 )

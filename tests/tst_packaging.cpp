@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 // What an installation tells the desktop and the user: the type of master
@@ -36,9 +37,10 @@ class TestPackaging : public QObject
     {
         QStringList text;
         for (const QString &line : page.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1Char('.')))
+            // A bold line (.B) is text; other requests are not.
+            if (line.startsWith(QLatin1Char('.')) && !line.startsWith(QStringLiteral(".B ")))
                 continue;
-            QString plain = line;
+            QString plain = line.startsWith(QStringLiteral(".B ")) ? line.mid(3) : line;
             plain.replace(QStringLiteral("\\&"), QString()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
             plain.replace(QStringLiteral("\\e"), QStringLiteral("\\"));
             text << plain;
@@ -50,20 +52,33 @@ private slots:
     void initTestCase()
     {
         env = std::make_unique<TestEnvironment>();
-        // The MIME type as installed, in the data folder of this test only.
-        const QString packages = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/mime/packages");
+        // The desktop's MIME database as a system with the package installed
+        // has it: the shared database and the package's type, compiled
+        // together by update-mime-database, in folders of this test only.
+        const QString share = env->scratchPath(QStringLiteral("share"));
+        const QString packages = share + QStringLiteral("/mime/packages");
         QVERIFY(QDir().mkpath(packages));
+        const QString shared = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
+        const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        if (!QFile::exists(shared) || update.isEmpty())
+            QSKIP("the shared MIME database (shared-mime-info) is not installed");
+        QVERIFY(QFile::copy(shared, packages + QStringLiteral("/freedesktop.org.xml")));
         const QString source = QFINDTESTDATA("../src/resources/tallyvane-mime.xml");
         QVERIFY(!source.isEmpty());
         QVERIFY(QFile::copy(source, packages + QStringLiteral("/tallyvane.xml")));
+        const QString empty = env->scratchPath(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(empty));
+        qputenv("XDG_DATA_HOME", empty.toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", share.toLocal8Bit());
+        QCOMPARE(QProcess::execute(update, {share + QStringLiteral("/mime")}), 0);
     }
 
     void masterFilesHaveTheirOwnType()
     {
-        QMimeDatabase types;
-        const QString master = env->makeMasterFile(QStringLiteral("master.mdb"));
         if (TestEnvironment::onServer())
             QSKIP("the master project is on a server");
+        QMimeDatabase types;
+        const QString master = env->makeMasterFile(QStringLiteral("master.mdb"));
         QCOMPARE(types.mimeTypeForFile(master).name(), QStringLiteral("application/x-tallyvane-master"));
         const QString other = writeFile(QStringLiteral("other.mdb"), QByteArray(4096, '\x5a'));
         QCOMPARE(types.mimeTypeForFile(other).name(), QStringLiteral("application/x-tallyvane-master"));

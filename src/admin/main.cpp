@@ -430,8 +430,10 @@ int importCsv(const QStringList &args)
     if (!plan.canWrite(options))
         return fail(QStringLiteral("nothing was imported, as rows were refused; correct them, or give --skip-refused "
                                    "to import the others"));
-    say(dryRun ? QStringLiteral("Dry run: nothing was written.")
-               : QStringLiteral("Imported into %1 of %2.").arg(list->title, master));
+    const bool changes = plan.count(ImportRow::Action::Add) + plan.count(ImportRow::Action::Update) > 0;
+    say(dryRun     ? QStringLiteral("Dry run: nothing was written.")
+        : changes ? QStringLiteral("Imported into %1 of %2.").arg(list->title, master)
+                  : QStringLiteral("Nothing to change in %1 of %2.").arg(list->title, master));
     return 0;
 }
 

@@ -237,8 +237,10 @@ bool parse(QStringView text, QChar separator, QList<CsvRecord> *records, QString
             }
             // Unquoted text, or what follows a closing quote up to the next
             // separator or line end, as spreadsheets read it.
+            const qsizetype from = i;
             while (i < n && text[i] != separator && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
-                field += text[i++];
+                ++i;
+            field += text.mid(from, i - from);
             record.fields.append(field);
             if (i < n && text[i] == separator) {
                 ++i;

@@ -70,12 +70,12 @@ bool sameValue(const QVariant &a, const QVariant &b, LogicalType type)
     }
 }
 
-// The percentage the price rule uses for a stored number.
-int percentOf(const QVariant &stored)
+// The percentage the price rule uses for a number read or stored.
+int percentOf(const QVariant &value)
 {
-    if (!stored.isValid() || stored.isNull())
+    if (!value.isValid() || value.isNull())
         return 0;
-    return RateComputation::percentageUsed(Formatting::generalNumber(stored.toDouble()));
+    return RateComputation::percentageUsed(value.toDouble());
 }
 
 // The labour types the screen offers, spelled as it spells them.
@@ -88,50 +88,90 @@ QString labourType(const QString &text)
     return QString();
 }
 
+// The list's columns as this file supplies them, worked out once per plan:
+// each column's type and the cell of a record that holds it.
+struct Layout
+{
+    const ImportList &list;
+    QVector<LogicalType> types;  // by column of the list
+    QVector<int> cells;          // by column of the list: the record's field, or -1
+    int match = -1, cost = -1, percent = -1, price = -1;  // columns of the list
+
+    Layout(const ImportList &importList, const QStringList &mapping) : list(importList)
+    {
+        const auto indexOf = [&](const QString &name) {
+            for (qsizetype c = 0; c < list.columns.size(); ++c) {
+                if (list.columns[c].column == name)
+                    return int(c);
+            }
+            return -1;
+        };
+        for (const ImportColumn &c : list.columns) {
+            types << typeOf(list, c.column);
+            cells << int(mapping.indexOf(c.column));
+        }
+        match = indexOf(list.matchColumn);
+        cost = indexOf(list.priceRule.cost);
+        percent = indexOf(list.priceRule.percent);
+        price = indexOf(list.priceRule.price);
+    }
+    QString caption(int c) const { return list.captionOf(list.columns[c].column); }
+    const QString &column(int c) const { return list.columns[c].column; }
+};
+
 struct StoredRow
 {
     qint64 key = 0;
-    QHash<QString, QVariant> values;  // by column
+    QVector<QVariant> values;  // by column of the list
 };
 
 // The cells of one record, read into their columns' types.
 struct ReadRow
 {
-    QHash<QString, QVariant> given;  // the columns with a value in the file
+    QVector<QVariant> given;  // by column of the list; invalid where the file has no value
     QStringList refusals;
+    bool has(int c) const { return c >= 0 && given[c].isValid(); }
 };
 
-ReadRow readCells(const ImportList &list, const CsvRecord &record, const QStringList &mapping)
+bool isBlankView(QStringView text)
 {
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+ReadRow readCells(const Layout &layout, const CsvRecord &record)
+{
+    const ImportList &list = layout.list;
     ReadRow row;
-    for (qsizetype i = 0; i < mapping.size(); ++i) {
-        const QString &column = mapping[i];
-        if (column.isEmpty())
+    row.given.resize(layout.types.size());
+    for (int c = 0; c < layout.types.size(); ++c) {
+        const int at = layout.cells[c];
+        if (at < 0 || at >= record.fields.size() || isBlankView(record.fields[at]))
             continue;
-        const QString cell = i < record.fields.size() ? record.fields[i] : QString();
-        if (isBlank(cell))
-            continue;
-        const QString caption = list.captionOf(column);
-        switch (typeOf(list, column)) {
+        const QString &cell = record.fields[at];
+        switch (layout.types[c]) {
         case LogicalType::Money: {
             if (const auto amount = Formatting::parseMoney(cell))
-                row.given.insert(column, QVariant::fromValue(*amount));
+                row.given[c] = QVariant::fromValue(*amount);
             else if (Formatting::parseNumber(cell))
                 row.refusals << QStringLiteral("%1 %2 is beyond the money limits (%3 either way)")
-                                    .arg(caption, cell.trimmed(), Formatting::currency(Money::max()));
+                                    .arg(layout.caption(c), cell.trimmed(), Formatting::currency(Money::max()));
             else
-                row.refusals << QStringLiteral("%1 \"%2\" is not an amount").arg(caption, cell.trimmed());
+                row.refusals << QStringLiteral("%1 \"%2\" is not an amount").arg(layout.caption(c), cell.trimmed());
             break;
         }
         case LogicalType::Number: {
             const auto number = Formatting::parseNumber(cell);
             if (!number)
-                row.refusals << QStringLiteral("%1 \"%2\" is not a number").arg(caption, cell.trimmed());
-            else if (column == list.priceRule.percent && RateComputation::percentageOutOfRange(cell))
+                row.refusals << QStringLiteral("%1 \"%2\" is not a number").arg(layout.caption(c), cell.trimmed());
+            else if (c == layout.percent && RateComputation::percentageOutOfRange(*number))
                 row.refusals << QStringLiteral("%1 %2 is beyond the percentages a price can be worked out with "
-                                               "(-32768 to 32767)").arg(caption, cell.trimmed());
+                                               "(-32768 to 32767)").arg(layout.caption(c), cell.trimmed());
             else
-                row.given.insert(column, *number);
+                row.given[c] = *number;
             break;
         }
         default: {
@@ -139,14 +179,14 @@ ReadRow readCells(const ImportList &list, const CsvRecord &record, const QString
             // spreadsheet would take for a formula is just text here.  The
             // apostrophe an export put before one comes off again.
             QString text = Csv::unneutralised(cell);
-            if (list.kind == ImportList::Kind::Labour && column == QLatin1String("Type")) {
+            if (list.kind == ImportList::Kind::Labour && layout.column(c) == QLatin1String("Type")) {
                 text = labourType(text);
                 if (text.isEmpty()) {
-                    row.refusals << QStringLiteral("%1 \"%2\" is neither Employee nor Contractor").arg(caption, cell.trimmed());
+                    row.refusals << QStringLiteral("%1 \"%2\" is neither Employee nor Contractor").arg(layout.caption(c), cell.trimmed());
                     break;
                 }
             }
-            row.given.insert(column, text);
+            row.given[c] = text;
             break;
         }
         }
@@ -159,74 +199,76 @@ ReadRow readCells(const ImportList &list, const CsvRecord &record, const QString
 // (for a stored row: differs from the stored one), as typing them on the
 // screen overwrites the price.  False with a refusal when the price lies
 // beyond the money limits.
-bool workOutPrice(const ImportList &list, const StoredRow *stored, ReadRow &row)
+bool workOutPrice(const Layout &layout, const StoredRow *stored, ReadRow &row)
 {
-    const ImportList::PriceRule &rule = list.priceRule;
-    if (rule.price.isEmpty() || row.given.contains(rule.price))
+    if (layout.price < 0 || row.has(layout.price))
         return true;
-    auto changed = [&](const QString &column) {
-        if (!row.given.contains(column))
+    auto changed = [&](int c) {
+        if (!row.has(c))
             return false;
-        return !stored || !sameValue(row.given.value(column), stored->values.value(column), typeOf(list, column));
+        return !stored || !sameValue(row.given[c], stored->values[c], layout.types[c]);
     };
-    if (!changed(rule.cost) && !changed(rule.percent))
+    if (!changed(layout.cost) && !changed(layout.percent))
         return true;
-    const auto current = [&](const QString &column) {
-        return row.given.contains(column) ? row.given.value(column) : stored ? stored->values.value(column) : QVariant();
+    const auto current = [&](int c) {
+        return c < 0 ? QVariant() : row.has(c) ? row.given[c] : stored ? stored->values[c] : QVariant();
     };
-    const Money cost = Formatting::moneyOrZero(current(rule.cost));
-    const int percent = percentOf(current(rule.percent));
+    const Money cost = Formatting::moneyOrZero(current(layout.cost));
+    const int percent = percentOf(current(layout.percent));
     const auto price = RateComputation::increasedAmount(cost, percent);
     if (!price) {
         row.refusals << QStringLiteral("the %1 worked out from %2 and %3% is beyond the money limits")
-                            .arg(list.captionOf(rule.price), Formatting::currency(cost))
+                            .arg(layout.caption(layout.price), Formatting::currency(cost))
                             .arg(percent);
         return false;
     }
-    row.given.insert(rule.price, QVariant::fromValue(*price));
+    row.given[layout.price] = QVariant::fromValue(*price);
     return true;
 }
 
 // A new row: every column of the list, what the file leaves out empty, or 0
 // for numbers and amounts (as the screen stores an empty purchase price).
-void planAdd(const ImportList &list, const ReadRow &read, ImportRow &row)
+void planAdd(const Layout &layout, const ReadRow &read, ImportRow &row)
 {
     QStringList missing;
-    for (const QString &column : list.requiredToAdd) {
-        if (!read.given.contains(column))
-            missing << list.captionOf(column);
+    for (const QString &column : layout.list.requiredToAdd) {
+        for (int c = 0; c < layout.types.size(); ++c) {
+            if (layout.column(c) == column && !read.has(c))
+                missing << layout.caption(c);
+        }
     }
     if (!missing.isEmpty()) {
         row.reason = QStringLiteral("no %1").arg(missing.join(QStringLiteral(", no ")));
         return;
     }
-    for (const ImportColumn &c : list.columns) {
-        QVariant value = read.given.value(c.column);
+    row.values.reserve(layout.types.size());
+    for (int c = 0; c < layout.types.size(); ++c) {
+        QVariant value = read.given[c];
         if (!value.isValid()) {
-            const LogicalType type = typeOf(list, c.column);
+            const LogicalType type = layout.types[c];
             value = type == LogicalType::Money ? QVariant::fromValue(Money()) : type == LogicalType::Number ? QVariant(0.0)
                                                                                                           : QVariant(QString());
         }
-        row.values.append({c.column, value});
+        row.values.append({layout.column(c), value});
     }
     row.action = Action::Add;
 }
 
 // A stored row the file names: the values that differ from the stored ones.
-void planExisting(const ImportList &list, const ReadRow &read, const StoredRow &stored, const ImportOptions &options,
+void planExisting(const Layout &layout, const ReadRow &read, const StoredRow &stored, const ImportOptions &options,
                   ImportRow &row)
 {
     row.key = stored.key;
-    for (const ImportColumn &c : list.columns) {
-        if (c.column == list.matchColumn || !read.given.contains(c.column))
+    for (int c = 0; c < layout.types.size(); ++c) {
+        if (c == layout.match || !read.has(c))
             continue;
-        const LogicalType type = typeOf(list, c.column);
-        const QVariant &now = stored.values.value(c.column);
-        const QVariant &wanted = read.given.value(c.column);
+        const LogicalType type = layout.types[c];
+        const QVariant &now = stored.values[c];
+        const QVariant &wanted = read.given[c];
         if (sameValue(now, wanted, type))
             continue;
-        row.changes.append({list.captionOf(c.column), shown(now, type), shown(wanted, type)});
-        row.values.append({c.column, wanted});
+        row.changes.append({layout.caption(c), shown(now, type), shown(wanted, type)});
+        row.values.append({layout.column(c), wanted});
     }
     if (row.changes.isEmpty()) {
         row.action = Action::Unchanged;
@@ -421,16 +463,17 @@ ImportPlan ListImport::planRows(Database &db, const ImportOptions &options, DbEr
                    error);
     if (!read.isValid())
         return plan;
+    const Layout layout(*m_list, m_mapping);
     QHash<QString, StoredRow> stored;
     while (read.next(error)) {
         StoredRow row;
         row.key = read.raw(0).toLongLong();
-        for (qsizetype i = 0; i < m_list->columns.size(); ++i) {
-            const QString &column = m_list->columns[i].column;
+        row.values.resize(layout.types.size());
+        for (int c = 0; c < layout.types.size(); ++c) {
             DbError unreadable;
-            row.values.insert(column, read.value(int(i) + 1, typeOf(*m_list, column), &unreadable));
+            row.values[c] = read.value(c + 1, layout.types[c], &unreadable);
         }
-        const QString key = matchKey(row.values.value(m_list->matchColumn).toString());
+        const QString key = matchKey(row.values[layout.match].toString());
         if (!stored.contains(key))
             stored.insert(key, std::move(row));
     }
@@ -438,12 +481,12 @@ ImportPlan ListImport::planRows(Database &db, const ImportOptions &options, DbEr
         return plan;
 
     QHash<QString, int> seen;  // match value -> the line that had it first
+    const qsizetype matchAt = layout.cells[layout.match];
     plan.rows.reserve(m_table.records.size());
     for (qsizetype r = 1; r < m_table.records.size(); ++r) {
         const CsvRecord &record = m_table.records[r];
         ImportRow row;
         row.line = record.line;
-        const qsizetype matchAt = m_mapping.indexOf(m_list->matchColumn);
         row.name = Csv::unneutralised(record.fields.value(matchAt));
         const QString key = matchKey(row.name);
         if (key.isEmpty()) {
@@ -457,17 +500,17 @@ ImportPlan ListImport::planRows(Database &db, const ImportOptions &options, DbEr
             continue;
         }
         seen.insert(key, row.line);
-        ReadRow cells = readCells(*m_list, record, m_mapping);
+        ReadRow cells = readCells(layout, record);
         const auto match = stored.constFind(key);
         const StoredRow *existing = match == stored.cend() ? nullptr : &*match;
         if (cells.refusals.isEmpty())
-            workOutPrice(*m_list, existing, cells);
+            workOutPrice(layout, existing, cells);
         if (!cells.refusals.isEmpty())
             row.reason = cells.refusals.join(QStringLiteral("; "));
         else if (existing)
-            planExisting(*m_list, cells, *existing, options, row);
+            planExisting(layout, cells, *existing, options, row);
         else
-            planAdd(*m_list, cells, row);
+            planAdd(layout, cells, row);
         plan.rows.append(std::move(row));
     }
     return plan;

@@ -42,12 +42,20 @@ int percentageUsed(const QString &percentText)
     return Formatting::toInt16HalfEven(percentText);
 }
 
+int percentageUsed(double percent)
+{
+    return percentageOutOfRange(percent) ? 0 : int(Formatting::roundHalfEven(percent));
+}
+
 bool percentageOutOfRange(const QString &percentText)
 {
     const auto percent = Formatting::parseNumber(percentText);
-    if (!percent)
-        return false;
-    const double rounded = Formatting::roundHalfEven(*percent);
+    return percent && percentageOutOfRange(*percent);
+}
+
+bool percentageOutOfRange(double percent)
+{
+    const double rounded = Formatting::roundHalfEven(percent);
     return !(rounded >= -32768.0 && rounded <= 32767.0);
 }
 

@@ -21,6 +21,8 @@ std::optional<Money> increasedAmount(Money cost, int percent);
 // The whole percentage the rule uses for a typed one (rounded half to even);
 // 0 for text that is no number or out of the 16-bit range.
 int percentageUsed(const QString &percentText);
+// The same for a percentage already read as a number.
+int percentageUsed(double percent);
 
 // Whether a typed percentage is a number the rule cannot use: one that does
 // not round to a 16-bit whole number (99999999999999, 1e20).  Such a number
@@ -28,5 +30,6 @@ int percentageUsed(const QString &percentText);
 // of its range.  Text that is no number at all is left to the column's own
 // check.
 bool percentageOutOfRange(const QString &percentText);
+bool percentageOutOfRange(double percent);
 
 } // namespace RateComputation
