@@ -10,8 +10,8 @@
 set(TALLYVANE_HOMEPAGE "https://tallyvane.org" CACHE STRING "The project's web address, for the AppStream metadata")
 set(TALLYVANE_SCREENSHOTS_URL "${TALLYVANE_HOMEPAGE}/screenshots/${PROJECT_VERSION}")
 # The main window's picture is taken at this size (src/tools/ScreenShots.cpp).
-set(TALLYVANE_SHOT_WIDTH 1024)
-set(TALLYVANE_SHOT_HEIGHT 768)
+set(TALLYVANE_SHOT_WIDTH 1280)
+set(TALLYVANE_SHOT_HEIGHT 860)
 set(TALLYVANE_METAINFO ${CMAKE_BINARY_DIR}/org.tallyvane.Tallyvane.metainfo.xml)
 configure_file(${CMAKE_SOURCE_DIR}/src/resources/org.tallyvane.Tallyvane.metainfo.xml.in ${TALLYVANE_METAINFO} @ONLY)
 install(FILES ${TALLYVANE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
