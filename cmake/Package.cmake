@@ -36,20 +36,21 @@ set(CPACK_PACKAGE_VENDOR "The Tallyvane developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Tallyvane developers <packages@tallyvane.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "track the work done on projects against an estimate")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "track the work done on projects against an estimate
- Tallyvane helps project leaders, consultants and contractors track the work
- done on projects against an estimate: master lists of clients, labour,
- materials and standard tasks (which can be imported from CSV files),
- project cards with estimated tasks and materials, task entries logging the
- work done, project progress, and fifteen printed reports.
- .
- The master project is an encrypted file, or a database on a PostgreSQL
- server. The package also holds tallyvane-admin, which makes, copies, backs
- up, imports into and exports master projects and prints reports without
- windows.")
+# The long description; CPack puts the summary above it and indents each
+# line, an empty line becoming Debian's paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tallyvane helps project leaders, consultants and contractors track the work
+done on projects against an estimate: master lists of clients, labour,
+materials and standard tasks (which can be imported from CSV files),
+project cards with estimated tasks and materials, task entries logging the
+work done, project progress, and fifteen printed reports.
+
+The master project is an encrypted file, or a database on a PostgreSQL
+server. The package also holds tallyvane-admin, which makes, copies, backs
+up, imports into and exports master projects and prints reports without
+windows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION office)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TALLYVANE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -18,7 +18,7 @@ deb=$(ls "$BUILD_DIR"/tallyvane_*.deb)
 echo "Built $deb"
 
 # Debian's checks of the package itself.
-lintian --fail-on error --suppress-tags-from-file scripts/lintian-accepted "$deb"
+lintian --fail-on error "$deb"
 
 # The metadata and the desktop entry as installed.
 root=$(mktemp -d)
