@@ -1,5 +1,5 @@
 # Run by `cmake --install` (included from the build's install script): makes
-# the `tallyvane` command in bin/ and the desktop entry for the prefix given
+# the `tallyvane` and `tallyvane-admin` commands in bin/ and the desktop entry for the prefix given
 # when installing (`--prefix DIR`, or CMAKE_INSTALL_PREFIX as configured).
 # DESTDIR, when set, goes in front of every path written, but not into the
 # link's target or the entry's Exec, which name the layout where it will run.
@@ -21,14 +21,16 @@ tallyvane_full_path(tallyvane_bindir "${TALLYVANE_BINDIR}")
 tallyvane_full_path(tallyvane_programdir "${TALLYVANE_PROGRAM_DIR}")
 tallyvane_full_path(tallyvane_datadir "${TALLYVANE_DATADIR}")
 
-# bin/tallyvane -> the program in its folder, relative so that the layout
-# can be moved as a whole.
-file(RELATIVE_PATH tallyvane_link_target "${tallyvane_bindir}" "${tallyvane_programdir}/tallyvane")
-set(tallyvane_link "$ENV{DESTDIR}${tallyvane_bindir}/tallyvane")
+# bin/tallyvane and bin/tallyvane-admin -> the programs in their folder,
+# relative so that the layout can be moved as a whole.
 file(MAKE_DIRECTORY "$ENV{DESTDIR}${tallyvane_bindir}")
-file(CREATE_LINK "${tallyvane_link_target}" "${tallyvane_link}" SYMBOLIC)
-message(STATUS "Installing: ${tallyvane_link} -> ${tallyvane_link_target}")
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tallyvane_link}")
+foreach(tallyvane_program tallyvane tallyvane-admin)
+    file(RELATIVE_PATH tallyvane_link_target "${tallyvane_bindir}" "${tallyvane_programdir}/${tallyvane_program}")
+    set(tallyvane_link "$ENV{DESTDIR}${tallyvane_bindir}/${tallyvane_program}")
+    file(CREATE_LINK "${tallyvane_link_target}" "${tallyvane_link}" SYMBOLIC)
+    message(STATUS "Installing: ${tallyvane_link} -> ${tallyvane_link_target}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tallyvane_link}")
+endforeach()
 
 # The desktop entry starts that command by its full path.  A path with
 # characters the entry format reserves is quoted, with \ " ` $ escaped inside

@@ -10,13 +10,23 @@ TALLYVANE_PACKAGES=(
     postgresql libpq-dev
     libbenchmark-dev
     poppler-utils
+    shared-mime-info
     xvfb xauth
     fonts-dejavu-core
 )
 
+# What scripts/package.sh needs besides: the checks of the Debian package.
+# Not in TALLYVANE_PACKAGES, as CI does not build the package.
+TALLYVANE_PACKAGE_TOOLS=(lintian appstream dpkg-dev desktop-file-utils)
+
+# Installs the packages named, or TALLYVANE_PACKAGES, that are missing.
 ensure_packages() {
+    local wanted=("$@")
+    if [ ${#wanted[@]} -eq 0 ]; then
+        wanted=("${TALLYVANE_PACKAGES[@]}")
+    fi
     local missing=()
-    for p in "${TALLYVANE_PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if [ ${#missing[@]} -eq 0 ]; then

@@ -1,5 +1,6 @@
 // tallyvane-admin: makes master project files and writes reports as PDF
 // files without the program's windows.
+#include "cli/TallyvaneAdminHelp.h"
 #include "db/Availability.h"
 #include "db/Csv.h"
 #include "db/CsvExport.h"
@@ -11,6 +12,7 @@
 #include "db/Settings.h"
 #include "invoices/InvoiceCommand.h"
 #include "field/FieldAccessCommand.h"
+#include "masters/ListImport.h"
 #include "reports/DataSources.h"
 #include "reports/Reports.h"
 
@@ -83,71 +85,11 @@ void sayHowProtected(const QString &file)
                 .arg(QFileInfo(file).absoluteFilePath(), setting));
 }
 
+// The help text is made by the build from src/resources/cli/
+// tallyvane-admin.usage, the source of the manual page too.
 int usage()
 {
-    err() << "usage:\n"
-             "  tallyvane-admin new-master [--demo | --bench] [--force] LOCATION\n"
-             "  tallyvane-admin copy [--force] FROM TO\n"
-             "  tallyvane-admin backup LOCATION DIR\n"
-             "  tallyvane-admin field-access LABOUR [--revoke] [--master LOCATION]\n"
-             "  tallyvane-admin export TABLE|QUERYNAME [--master LOCATION] [--bom] --csv OUT\n"
-             "  tallyvane-admin report NAME [--master FILE] [--project ID|TEXT]\n"
-             "                  [--status all|completed|incomplete|invoiced|unpaid]\n"
-             "                  [--from DATE --to DATE] [--employee TEXT] [--client TEXT] --pdf FILE\n"
-          << InvoiceCommand::usageLines() <<
-             "\n"
-             "new-master writes a new master project file, encrypted with the database\n"
-             "password of the settings store: the empty template (a few standard tasks),\n"
-             "--demo a small business with projects under way, --bench the large file\n"
-             "used by the benchmarks.  An existing FILE is kept unless --force is given.\n"
-             "LOCATION is a file, or a PostgreSQL database on a server named as\n"
-             "postgresql://user@host:port/dbname?sslmode=... (the database must exist;\n"
-             "one that already holds the tables is kept unless --force is given).  The\n"
-             "server password is the one kept for that server (File > Connect to a\n"
-             "Server), or ~/.pgpass; the database password setting is never sent.\n"
-             "\n"
-             "copy copies the whole master project at FROM to TO, each a file or a\n"
-             "server location, keeping every key and counter, and checks the row\n"
-             "counts and money sums of the copy before it is committed.  A copy that\n"
-             "fails leaves TO as it was.\n"
-             "\n"
-             "field-access prints a new access code with which LABOUR logs work from a\n"
-             "phone (tallyvane-field), replacing any earlier code; --revoke removes it.\n"
-             "\n"
-             "Files written by copy and backup are readable by their owner only and\n"
-             "encrypted with the database password setting (DbPassword), or with the\n"
-             "built-in default password while that is not set; the output says which.\n"
-             "\n"
-             "report writes the report NAME as a PDF file, read from the master file of\n"
-             "the location setting or --master.  Each report takes only its own options\n"
-             "(another is refused, exit status 2):\n"
-             "  dataRepEmp, dataRepClients, dataRepMat, dataRepOOLog: none.\n"
-             "  DataRepProList: --status all|completed|incomplete (default all).\n"
-             "  dataRepInv: --status invoiced|unpaid (default invoiced).\n"
-             "  dtaRepUTasks: the tasks not completed of --employee, --client and\n"
-             "    --project (a project name), due --from --to; each left out: no filter.\n"
-             "  dataRepProTask, dataRpProTaskNC, dataRepProMat, dataRpProMatNC,\n"
-             "    dataRepProgress, dataRepProInv: --project, the project's key (required).\n"
-             "  dataRepEmpProj: --employee; dataRepClntProj: --client (default: all;\n"
-             "    \"%\" and \"_\" match as patterns), each with --from --to: the work\n"
-             "    logged from the day before --from to --to.  Without --from and --to they\n"
-             "    list the work dated from 1970-01-01 to 2060-01-01 (to 2070-01-01 for\n"
-             "    dataRepEmpProj with --employee); work dated outside those limits is\n"
-             "    left out.\n"
-             "Dates are YYYY-MM-DD; --from and --to go together.\n"
-             "\n"
-             "backup writes a consistent copy of the master project LOCATION (a file or a\n"
-             "server location) into the folder DIR (made when missing) under a dated name\n"
-             "that names LOCATION, and keeps only the newest backups of LOCATION there\n"
-             "(the \"Backups To Keep\" setting, 14 unless set).\n"
-             "\n"
-             "export writes a table of the master file (Job, Job_Log, Client, ...) or a\n"
-             "report query that needs no values (a command of the report data sources,\n"
-             "such as dataRepClients) as CSV: a heading line, then the rows, amounts as\n"
-             "plain numbers, dates as YYYY-MM-DD; --bom starts the file with a UTF-8\n"
-             "byte-order mark.\n"
-             "\n"
-          << InvoiceCommand::help();
+    err() << kTallyvaneAdminHelp;
     err().flush();
     return 2;
 }
@@ -425,6 +367,78 @@ int exportCsv(const QStringList &args)
     return 0;
 }
 
+// Brings a CSV file into a master list; --dry-run shows what would happen.
+int importCsv(const QStringList &args)
+{
+    QString name, master = Settings::location(), csv;
+    QStringList mappings;
+    ImportOptions options;
+    bool dryRun = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--update")) {
+            options.update = true;
+        } else if (a == QLatin1String("--dry-run")) {
+            dryRun = true;
+        } else if (a == QLatin1String("--skip-refused")) {
+            options.skipRefused = true;
+        } else if (a == QLatin1String("--master") || a == QLatin1String("--csv") || a == QLatin1String("--map")) {
+            if (i + 1 >= args.size())
+                return usage();
+            const QString value = args[++i];
+            if (a == QLatin1String("--map"))
+                mappings << value;
+            else
+                (a == QLatin1String("--master") ? master : csv) = value;
+        } else if (a.startsWith(QLatin1String("--")) || !name.isEmpty()) {
+            return usage();
+        } else {
+            name = a;
+        }
+    }
+    if (name.isEmpty() || csv.isEmpty())
+        return usage();
+    const ImportList *list = ImportLists::find(name);
+    if (!list)
+        return refuse(QStringLiteral("%1 is not a list that can be imported: Clients, Labour, Materials or Standard_Task.").arg(name));
+    ListImport import(*list);
+    QString error;
+    if (!import.loadFile(csv, &error))
+        return fail(error);
+    for (const QString &mapping : std::as_const(mappings)) {
+        if (!import.mapHeading(mapping, &error))
+            return refuse(error);
+    }
+    for (const int heading : import.unmatchedHeadings())
+        say(QStringLiteral("column \"%1\" is left out: it names no field of %2 (map it with --map \"%1=COLUMN\")")
+                .arg(import.headings().value(heading), list->title));
+    DbError dbError;
+    const std::shared_ptr<Database> db = Database::open(master, Settings::passwordFor(master), &dbError);
+    if (!db)
+        return fail(QStringLiteral("%1: %2").arg(master, Availability::messageFor(dbError, master).text));
+    ImportPlan plan;
+    if (dryRun) {
+        plan = import.plan(*db, options, &dbError);
+    } else if (!import.apply(*db, options, &plan, &dbError) && !dbError && plan.canWrite(options)) {
+        return fail(QStringLiteral("the import was not written"));
+    }
+    if (dbError)
+        return fail(QStringLiteral("%1: nothing was imported: %2").arg(csv, dbError.detail.isEmpty() ? DbError::kindName(dbError.kind) : dbError.detail));
+    if (!plan.problem.isEmpty())
+        return fail(QStringLiteral("%1: %2").arg(csv, plan.problem));
+    for (const QString &line : plan.details())
+        say(line);
+    say(QStringLiteral("%1 (%2): %3").arg(QFileInfo(csv).fileName(), Csv::encodingName(import.encoding()), plan.summary()));
+    if (!plan.canWrite(options))
+        return fail(QStringLiteral("nothing was imported, as rows were refused; correct them, or give --skip-refused "
+                                   "to import the others"));
+    const bool changes = plan.count(ImportRow::Action::Add) + plan.count(ImportRow::Action::Update) > 0;
+    say(dryRun     ? QStringLiteral("Dry run: nothing was written.")
+        : changes ? QStringLiteral("Imported into %1 of %2.").arg(list->title, master)
+                  : QStringLiteral("Nothing to change in %1 of %2.").arg(list->title, master));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -442,6 +456,11 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out() << kTallyvaneAdminHelp;
+        out().flush();
+        return 0;
+    }
     if (command == QLatin1String("new-master"))
         return newMaster(args);
     if (command == QLatin1String("copy"))
@@ -465,5 +484,7 @@ int main(int argc, char **argv)
         const int status = FieldAccessCommand::run(args, out(), err());
         return status == 2 ? usage() : status;
     }
+    if (command == QLatin1String("import"))
+        return importCsv(args);
     return usage();
 }

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "db/Database.h"
+#include "cli/TallyvaneHelp.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -14,20 +15,9 @@ namespace CommandLine {
 
 namespace {
 
-const char kHelp[] =
-    "Usage: tallyvane [--help | --version] [FILE.mdb | postgresql://USER@HOST/DATABASE]\n"
-    "\n"
-    "Tallyvane tracks the work done on projects against an estimate. It opens the\n"
-    "master project file named by the location setting ([Startup] Locn in\n"
-    "~/.config/Workbrim.conf); File > Open Master Project File changes it.\n"
-    "A FILE (or server location) named on the command line is opened instead, for\n"
-    "this run only. Do not write a password into a location given here: other\n"
-    "users of the machine can read command lines. Leave it to ~/.pgpass.\n"
-    "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "The toolkit's own options (for example -platform offscreen) are accepted too.\n";
+// The help text, made by the build from src/resources/cli/tallyvane.usage,
+// the source of the manual page too.
+const char *const kHelp = kTallyvaneHelp;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/Dialogs.h"
 
 #include "app/Messages.h"
+#include "masters/ImportPreview.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -111,6 +112,11 @@ public:
             return std::nullopt;
         return choice;
     }
+
+    bool previewImport(QWidget *parent, ListImport &import, const ImportPlanner &plan, ImportOptions *options) override
+    {
+        return ImportPreview::exec(parent, import, plan, options);
+    }
 };
 
 RealDialogs &real()
@@ -122,6 +128,11 @@ RealDialogs &real()
 DialogPresenter *g_presenter = nullptr;
 
 } // namespace
+
+bool DialogPresenter::previewImport(QWidget *, ListImport &, const ImportPlanner &, ImportOptions *)
+{
+    return false;
+}
 
 namespace Dialogs {
 
@@ -153,6 +164,11 @@ std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &in
 std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request)
 {
     return presenter()->askPassword(parent, request);
+}
+
+bool previewImport(QWidget *parent, ListImport &import, const ImportPlanner &plan, ImportOptions *options)
+{
+    return presenter()->previewImport(parent, import, plan, options);
 }
 
 void setPresenter(DialogPresenter *p)

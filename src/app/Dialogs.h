@@ -5,10 +5,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class ListImport;
 class QPrinter;
 class QWidget;
+struct ImportOptions;
+struct ImportPlan;
+
+// What importing a file would do with the options given (the list as
+// stored now); a preview calls it again whenever an option or a heading's
+// column changes.
+using ImportPlanner = std::function<ImportPlan(const ImportOptions &)>;
 
 // The file-open and printer dialogs, behind one seam that tests answer.
 struct OpenFileRequest
@@ -53,6 +62,12 @@ public:
     virtual std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) = 0;
     // A password typed by the user, or nothing when cancelled.
     virtual std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request) = 0;
+    // The preview of an import: what would be added, updated, left unchanged
+    // and refused, with the columns the file's headings go to (which the user
+    // may change in import) and the options.  True with the options chosen
+    // when the user chose to import; false when cancelled.  A presenter
+    // without one cancels.
+    virtual bool previewImport(QWidget *parent, ListImport &import, const ImportPlanner &plan, ImportOptions *options);
 };
 
 namespace Dialogs {
@@ -63,6 +78,7 @@ bool choosePrinter(QWidget *parent, QPrinter *printer);
 bool pageSetup(QWidget *parent, QPrinter *printer);
 std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial);
 std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request);
+bool previewImport(QWidget *parent, ListImport &import, const ImportPlanner &plan, ImportOptions *options);
 
 void setPresenter(DialogPresenter *presenter);  // null restores the real dialogs
 DialogPresenter *presenter();

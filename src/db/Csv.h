@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
 class QIODevice;
@@ -27,6 +29,11 @@ struct CsvOptions
 };
 
 namespace Csv {
+
+// The text a neutralised cell stood for: a leading apostrophe that field()
+// put before a formula character is taken off again, so that a value written
+// by this program reads back as it was.  Any other text is returned as it is.
+QString unneutralised(const QString &text);
 
 // One field as written (quoted and neutralised as needed).
 QString field(const CsvCell &cell, QChar separator = QLatin1Char(','));
@@ -64,3 +71,44 @@ private:
     QByteArray m_buffer;
     bool m_failed = false;
 };
+
+// ---- Reading ----------------------------------------------------------------
+
+// How the bytes of a file read as text.  A UTF-8 or UTF-16 byte-order mark
+// decides; without one, bytes that are valid UTF-8 are UTF-8, anything else
+// is taken as Windows-1252 (what spreadsheets on Windows write by default).
+enum class TextEncoding { Utf8, Utf8WithBom, Utf16, Windows1252 };
+
+// One record of a file and the line it starts on (from 1): a quoted field
+// may hold line breaks, so a record may span several lines.
+struct CsvRecord
+{
+    int line = 0;
+    QStringList fields;
+};
+
+struct CsvTable
+{
+    QList<CsvRecord> records;  // blank lines left out
+    TextEncoding encoding = TextEncoding::Utf8;
+    QChar separator = QLatin1Char(',');
+};
+
+namespace Csv {
+
+QString decode(const QByteArray &bytes, TextEncoding *encoding);
+QString encodingName(TextEncoding encoding);
+// The separator of a file: a comma, unless the first record has none
+// outside quotes but semicolons or tabs (as spreadsheets write where the
+// decimal point is a comma).
+QChar detectSeparator(QStringView text);
+// RFC 4180 records: fields between separators, a field in double quotes may
+// hold separators, line breaks and doubled quotes; records end with CRLF, LF
+// or CR.  Read leniently where spreadsheets are lenient (a quote inside an
+// unquoted field is an ordinary character).  False with a message naming the
+// line when a quoted field is never closed.
+bool parse(QStringView text, QChar separator, QList<CsvRecord> *records, QString *error);
+// decode, detectSeparator and parse together.
+bool read(const QByteArray &bytes, CsvTable *table, QString *error);
+
+} // namespace Csv

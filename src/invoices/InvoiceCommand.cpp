@@ -230,28 +230,4 @@ int exportInvoices(const QStringList &args, QString *message)
     return 0;
 }
 
-QString usageLines()
-{
-    return QStringLiteral(
-        "  tallyvane-admin invoice --project ID --basis work|quote|percent:N [--by-task]\n"
-        "                  [--issue] [--date DATE] --pdf OUT [--master LOCATION]\n"
-        "  tallyvane-admin invoice --credit NUMBER [--date DATE] [--pdf OUT] [--master LOCATION]\n"
-        "  tallyvane-admin invoice --pay NUMBER --amount AMOUNT [--date DATE] [--master LOCATION]\n"
-        "  tallyvane-admin export Invoices [--master LOCATION] [--bom] --csv OUT\n");
-}
-
-QString help()
-{
-    return QStringLiteral(
-        "invoice makes the invoice of project ID (its Job_ID) from the work done not\n"
-        "yet billed (--by-task: one line per task), the quote, or a progress claim of\n"
-        "N percent of the quote, and writes it as a PDF file.  Without --issue it is\n"
-        "a draft marked DRAFT and no number is used; with --issue it takes the next\n"
-        "invoice number and is stored, dated --date (default today).  --credit\n"
-        "issues a credit note for an issued invoice, freeing the work it billed;\n"
-        "--pay records a payment against an invoice.\n"
-        "export Invoices writes every invoice and credit note for the accountant:\n"
-        "number, date, client, project, net, tax, total, paid, outstanding.\n");
-}
-
 } // namespace InvoiceCommand

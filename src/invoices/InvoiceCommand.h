@@ -19,8 +19,4 @@ namespace InvoiceCommand {
 int run(const QStringList &args, QString *message);
 int exportInvoices(const QStringList &args, QString *message);
 
-// The usage lines and the explanation for the tool's help.
-QString usageLines();
-QString help();
-
 } // namespace InvoiceCommand

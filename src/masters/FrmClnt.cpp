@@ -17,6 +17,7 @@ FrmClnt::FrmClnt(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmCl
     // The grid stays live while editing: choosing another row saves the
     // changes made to the row being left and shows the new one.
     setup.gridDisabledWhileEditing = false;
+    setup.importList = QStringLiteral("Clients");
     setup.columns = {{QStringLiteral("Client Code"), QStringLiteral("Code"), QString()},
                      {QStringLiteral("Client Name"), QStringLiteral("Client"), QString()},
                      {QStringLiteral("Contact"), QStringLiteral("Client_Contact"), QString()},

@@ -23,6 +23,7 @@ FrmEmp::FrmEmp(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmEmp)
     setup.deleteItem = {QString(), QStringLiteral("Emp_Name"), QStringLiteral("Type")};
     setup.editFrameCaption = QStringLiteral("Edit");
     setup.gridDisabledWhileEditing = true;
+    setup.importList = QStringLiteral("Labour");
     setup.columns = {{QStringLiteral("Labour Type"), QStringLiteral("Type"), QString()},
                      {QStringLiteral("Name"), QStringLiteral("Emp_Name"), QString()},
                      {QStringLiteral("Cost Rate"), QStringLiteral("Emp_CRate"), QStringLiteral("Currency")},

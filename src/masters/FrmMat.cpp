@@ -25,6 +25,7 @@ FrmMat::FrmMat(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::FrmMat)
     setup.deleteItem = {QStringLiteral("Code"), QStringLiteral("Material"), QString()};
     setup.editFrameCaption = QStringLiteral("Edit This Material");
     setup.gridDisabledWhileEditing = true;
+    setup.importList = QStringLiteral("Materials");
     setup.columns = {{QStringLiteral("Code / Part No"), QStringLiteral("Code"), QString()},
                      {QStringLiteral("Material Description"), QStringLiteral("Material"), QString()},
                      {QStringLiteral("Purchase Price"), QStringLiteral("Unit_Purchase_Price"), QStringLiteral("Currency")},

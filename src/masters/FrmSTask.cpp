@@ -11,6 +11,7 @@ FrmSTask::FrmSTask(QWidget *parent) : MasterListScreen(parent), m_ui(new Ui::Frm
     setup.keyColumn = QStringLiteral("ST_ID");
     setup.deleteQuestion = QStringLiteral("Are you sure you want to delete this Standard Task?");
     setup.deleteItem = {QString(), QStringLiteral("Standard_Task"), QString()};
+    setup.importList = QStringLiteral("Standard_Task");
     setup.columns = {{QStringLiteral("Standard Task"), QStringLiteral("Standard_Task"), QString()}};
     Controls controls;
     controls.banner = m_ui->Label12;

@@ -1,17 +1,24 @@
 #include "masters/MasterListScreen.h"
 
+#include "app/DefaultFolders.h"
 #include "app/DeleteQuestion.h"
+#include "app/Dialogs.h"
+#include "app/Messages.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "app/StatusNote.h"
 #include "db/Database.h"
+#include "masters/ListImport.h"
 
+#include <QBoxLayout>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -23,6 +30,15 @@ bool writeUnderBusyPointer(Write write)
 {
     WaitCursor busy;
     return write();
+}
+
+// A failure of the database in words for a message: a lock as every screen
+// words it, anything else by the engine's own text.
+QString failureText(const DbError &error)
+{
+    if (error.kind == DbError::Locked)
+        return Refusals::lockedText();
+    return error.detail.isEmpty() ? DbError::kindName(error.kind) : error.detail;
 }
 
 } // namespace
@@ -49,12 +65,42 @@ void MasterListScreen::configure(const Setup &setup, const Controls &controls)
         m_list->bindControl(controls.hiddenKey, setup.keyColumn);
         connect(controls.hiddenKey, &QLineEdit::textChanged, this, &MasterListScreen::updateDeleteEnabled);
     }
+    addImportButton();
     // Edit needs a row to edit.
     if (controls.edit)
         connect(m_list, &RecordSet::currentChanged, this, [this] {
             if (!m_editing)
                 m_controls.edit->setEnabled(m_list->hasCurrent());
         });
+}
+
+// Import... stands just before Close in the row of buttons.
+void MasterListScreen::addImportButton()
+{
+    if (m_setup.importList.isEmpty() || !ImportLists::find(m_setup.importList) || !m_controls.close)
+        return;
+    QWidget *row = m_controls.close->parentWidget();
+    // The layout that holds Close, which may lie inside the widget's own.
+    QBoxLayout *holder = nullptr;
+    int at = -1;
+    const std::function<void(QLayout *)> find = [&](QLayout *layout) {
+        for (int i = 0; layout && i < layout->count() && !holder; ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->widget() == m_controls.close) {
+                holder = qobject_cast<QBoxLayout *>(layout);
+                at = i;
+            } else if (item->layout()) {
+                find(item->layout());
+            }
+        }
+    };
+    find(row ? row->layout() : nullptr);
+    m_import = new QPushButton(tr("&Import..."), row);
+    m_import->setObjectName(QStringLiteral("cmdImport"));
+    m_import->setToolTip(tr("Import rows from a CSV file, with a preview before anything is stored"));
+    if (holder)
+        holder->insertWidget(at, m_import);
+    connect(m_import, &QPushButton::clicked, this, &MasterListScreen::importFromFile);
 }
 
 bool MasterListScreen::open()
@@ -194,6 +240,8 @@ void MasterListScreen::setEditMode(bool editing)
         m_controls.editClose->setVisible(editing);
     if (m_setup.gridDisabledWhileEditing)
         m_controls.grid->setEnabled(!editing);
+    if (m_import)
+        m_import->setEnabled(!editing);
     if (m_controls.frame)
         m_controls.frame->setTitle(editing ? m_setup.editFrameCaption : m_addModeFrameCaption);
 }
@@ -287,4 +335,51 @@ void MasterListScreen::closeThisScreen()
 {
     m_list->unbindAll();
     closeScreen(this);
+}
+
+void MasterListScreen::importFromFile()
+{
+    const ImportList *list = ImportLists::find(m_setup.importList);
+    if (!list || m_editing)
+        return;
+    const QString path = Dialogs::openFile(this, OpenFileRequest{tr("Import %1").arg(list->title), DefaultFolders::documents(),
+                                                                 tr("CSV files (*.csv *.txt);;All files (*)")});
+    if (path.isEmpty())
+        return;
+    const QString title = QStringLiteral(" Import");
+    ListImport import(*list);
+    QString error;
+    if (!import.loadFile(path, &error)) {
+        Messages::show(this, Message{tr("The file could not be read as CSV, so nothing was imported.\n\n%1").arg(error), title,
+                                     Message::Icon::Warning, Message::Buttons::Ok});
+        return;
+    }
+    const ImportPlanner planner = [this, &import](const ImportOptions &options) {
+        DbError error;
+        ImportPlan plan = import.plan(*m_db, options, &error);
+        if (error)
+            plan.problem = tr("The list could not be read (%1).").arg(failureText(error));
+        return plan;
+    };
+    ImportOptions options;
+    if (!Dialogs::previewImport(this, import, planner, &options))
+        return;
+    ImportPlan done;
+    DbError failure;
+    const bool written = writeUnderBusyPointer([&] { return import.apply(*m_db, options, &done, &failure); });
+    if (!written) {
+        // The transaction was rolled back: the list is as it was.
+        const QString why = failure ? tr("The database refused it (%1).").arg(failureText(failure))
+                            : !done.problem.isEmpty() ? done.problem
+                                                      : tr("Rows of the file are refused (%1).").arg(done.summary());
+        Messages::show(this, Message{tr("Nothing was imported. %1").arg(why), title, Message::Icon::Warning, Message::Buttons::Ok});
+        return;
+    }
+    m_list->refresh();
+    afterOpen();
+    if (m_controls.edit)
+        m_controls.edit->setEnabled(m_list->hasCurrent());
+    updateDeleteEnabled();
+    Messages::inform(this, tr("Imported %1: %2.").arg(QFileInfo(path).fileName(), done.summary()), title);
+    StatusNote::tell(tr("Imported: %1").arg(done.summary()));
 }

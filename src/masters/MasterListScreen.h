@@ -40,6 +40,9 @@ public:
         QString editFrameCaption;
         bool gridDisabledWhileEditing = true;
         QVector<GridColumn> columns;
+        // The list a CSV file can be imported into (ImportLists::find);
+        // empty: no Import... button.
+        QString importList;
     };
     // The screen's controls the cycle drives; null where a screen lacks one.
     struct Controls {
@@ -61,6 +64,9 @@ public:
     bool open();
 
     bool isEditing() const { return m_editing; }
+    // "&Import..." (cmdImport) beside Close: reads a CSV file into the list
+    // after a preview; null when the screen has none.
+    QPushButton *importButton() const { return m_import; }
     RecordSet *list() const { return m_list; }
 
 protected:
@@ -104,6 +110,8 @@ protected:
     void deleteRow();
     void sortBy(const QString &field);
     void closeThisScreen();
+    // Import...: a file chosen, its preview, then all its rows or none.
+    void importFromFile();
 
     // Reports a refused write of the row being edited or left, keeping the
     // typed values and focusing the offending field.
@@ -119,6 +127,7 @@ private:
     // column; no error when there is none.
     DbError refusalBeforeWriting() const;
     void setEditMode(bool editing);
+    void addImportButton();
     void startAfresh();
     void updateDeleteEnabled();
     // The chosen row as the delete question names it.
@@ -133,6 +142,7 @@ private:
     Controls m_controls;
     GridBinding *m_gridBinding = nullptr;
     QString m_addModeFrameCaption;
+    QPushButton *m_import = nullptr;
     bool m_editing = false;
     bool m_placed = false;
 };

@@ -62,3 +62,22 @@ std::optional<PasswordAnswer> ScriptedMessages::askPassword(QWidget *, const Pas
     passwordRequests << request;
     return passwordsToGive.isEmpty() ? std::nullopt : passwordsToGive.takeFirst();
 }
+
+bool ScriptedMessages::previewImport(QWidget *, ListImport &import, const ImportPlanner &plan, ImportOptions *options)
+{
+    if (importAnswers.isEmpty()) {
+        importPreviews << plan(ImportOptions());
+        return false;
+    }
+    const ImportAnswer answer = importAnswers.takeFirst();
+    for (const QString &mapping : answer.mappings) {
+        QString error;
+        import.mapHeading(mapping, &error);
+    }
+    const ImportPlan shown = plan(answer.options);
+    importPreviews << shown;
+    if (!answer.accept || !shown.canWrite(answer.options))
+        return false;
+    *options = answer.options;
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "masters/ListImport.h"
 
 #include <QList>
 #include <QStringList>
@@ -30,6 +31,17 @@ public:
     QList<std::optional<PasswordAnswer>> passwordsToGive;  // consumed by askPassword; none = cancel
     QList<PasswordRequest> passwordRequests;
 
+    // The user at an import's preview: maps the headings named ("Heading=
+    // Column"), sets the options and presses Import when accept is set and
+    // the preview lets it (the plan can be written); none left = Cancel.
+    struct ImportAnswer {
+        bool accept = true;
+        ImportOptions options;
+        QStringList mappings;
+    };
+    QList<ImportAnswer> importAnswers;
+    QList<ImportPlan> importPreviews;   // the plan each preview showed last
+
     Message::Answer present(QWidget *parent, const Message &message) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
     SaveFileChoice saveFile(QWidget *parent, const SaveFileRequest &request) override;
@@ -37,6 +49,7 @@ public:
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
     std::optional<ServerChoice> chooseServer(QWidget *parent, const ServerChoice &initial) override;
     std::optional<PasswordAnswer> askPassword(QWidget *parent, const PasswordRequest &request) override;
+    bool previewImport(QWidget *parent, ListImport &import, const ImportPlanner &plan, ImportOptions *options) override;
 
     Message last() const { return shown.isEmpty() ? Message() : shown.last(); }
     void clear() { shown.clear(); }
