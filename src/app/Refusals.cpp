@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "db/Availability.h"
 #include "db/Database.h"
+#include "db/ServerPrivileges.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,6 +50,11 @@ void report(QWidget *screen, const DbError &error, const QString &title, const Q
         return;
     case DbError::ChangedByAnotherUser:
         Messages::inform(screen, changedByAnotherUserText(), title);
+        return;
+    case DbError::NotPermitted:
+        // The login's role does not allow the change: the server refused it
+        // and stored nothing.
+        Messages::inform(screen, ServerPrivileges::refusalText(error.table), title);
         return;
     case DbError::FileNotFound:
     case DbError::WrongPassword:

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/PartialFile.h"
 #include "db/Schema.h"
+#include "db/ServerRoles.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +140,9 @@ bool fill(Database &from, Database &to, bool occupied, qint64 *rows, DbError *er
         if (ok)
             ok = copyTable(from, to, t, rows, error);
     }
+    // On a server, the office's roles and their rights come with the tables.
+    if (ok && to.engine() == Database::Engine::Server)
+        ok = ServerRoles::apply(to, error);
     for (const TableDef &t : Schema::tables()) {
         if (!ok)
             break;
