@@ -38,7 +38,8 @@
 //             quote $1,059.97
 //   log:      Demolition Ann 4 h $200.00, Demolition Bob 3.5 h $175.00,
 //             Cabinets Ann 2 h $133.34; Tiles 5 x $4.995 = $24.975 -> $24.98
-//             (and one material still pending, never billed)
+//             (and two materials still pending, never billed: one not yet
+//             attached, one held for an entry still being written)
 //             work $533.32
 class TestInvoices : public QObject
 {
@@ -88,6 +89,8 @@ class TestInvoices : public QObject
         QVERIFY(db->exec(mat, {job, e1, QVariant::fromValue(Money::fromUnits(49950)),
                                QVariant::fromValue(Money::fromUnits(249750))}));
         QVERIFY(db->exec(mat, {job, 0, QVariant::fromValue(Money::fromUnits(49950)),
+                               QVariant::fromValue(Money::fromUnits(249750))}));
+        QVERIFY(db->exec(mat, {job, -3, QVariant::fromValue(Money::fromUnits(49950)),
                                QVariant::fromValue(Money::fromUnits(249750))}));
     }
 

@@ -141,7 +141,7 @@ bool workLines(Database &db, qint64 jobId, InvoiceMath::Rate rate, bool group, Q
     *lines += entries;
     return each(db,
                 QStringLiteral("SELECT ID, DateUsed, MaterialDesc, Number, UnitCost, SubCost FROM Job_Log_Mat "
-                               "WHERE Job_ID = ? AND Task_ID <> 0 AND ID NOT IN "
+                               "WHERE Job_ID = ? AND Task_ID > 0 AND ID NOT IN "
                                "(SELECT Source_ID FROM Invoice_Billed WHERE Source_Kind = 'Mat') "
                                "ORDER BY DateUsed, ID"),
                 {jobId}, error, [&](const Statement &st, DbError *e) {
