@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QAction>
 #include <QGuiApplication>
 #include <QMap>
@@ -325,6 +326,24 @@ private slots:
         QCOMPARE(grid->horizontalHeader()->sectionSize(1), 211);
         QVERIFY(Settings::layoutValue(GridSetup::widthsKey(grid)).isValid());
         close(screen);
+    }
+
+    // A grid that owns its model (a QTableWidget) loses its header before
+    // the model, which reports a reset as it clears on the way out.
+    void screenWithOwnModelGridClosesCleanly()
+    {
+        auto screen = std::make_unique<QWidget>();
+        screen->setObjectName(QStringLiteral("frmGridOwner"));
+        auto *grid = new QTableWidget(3, 2, screen.get());
+        grid->setObjectName(QStringLiteral("dbgOwned"));
+        grid->setHorizontalHeaderLabels({QStringLiteral("Number"), QStringLiteral("Note")});
+        for (int r = 0; r < 3; ++r)
+            grid->setItem(r, 1, new QTableWidgetItem(QStringLiteral("row %1").arg(r)));
+        GridSetup::applyTo(screen.get());
+        screen->show();
+        grid->setCurrentCell(2, 1);
+        QVERIFY(grid->horizontalHeader()->sectionSize(0) >= grid->horizontalHeader()->sectionSizeHint(0));
+        screen.reset();
     }
 
     void gridsFitCaptionsAndStretch()

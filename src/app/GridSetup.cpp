@@ -32,6 +32,11 @@ public:
     {
         setObjectName(QStringLiteral("gridSizer"));
         QHeaderView *header = grid->horizontalHeader();
+        // A grid's children go in the order they were made: the header before
+        // a QTableWidget's own model, whose clearing on the way out reports a
+        // reset.  From the moment the header goes the grid is being torn down
+        // and nothing of it may be touched again.
+        connect(header, &QObject::destroyed, this, [this] { letGo(); });
         header->setSectionResizeMode(QHeaderView::Interactive);
         header->setStretchLastSection(true);
         header->setTextElideMode(Qt::ElideNone);
@@ -56,6 +61,8 @@ public:
         connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
             // The screen re-read the grid in answer to the click: it is now in
             // that column's order.
+            if (!m_grid)
+                return;
             if (m_resets != m_resetsAtPress)
                 m_grid->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
             else
@@ -75,6 +82,15 @@ public:
     }
 
 private:
+    void letGo()
+    {
+        // The grid's other parts may already be gone: only our own links
+        // are cut; every handler checks m_grid first.
+        if (m_model)
+            disconnect(m_model, nullptr, this, nullptr);
+        m_grid = nullptr;
+    }
+
     void watchModel()
     {
         QAbstractItemModel *model = m_grid->model();
@@ -82,6 +98,8 @@ private:
             return;
         m_model = model;
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (!m_grid)
+                return;
             ++m_resets;
             // A re-read may be in any order; a heading click that caused it
             // sets the indicator again once the click is reported.
@@ -96,7 +114,7 @@ private:
         });
         if (QItemSelectionModel *selection = m_grid->selectionModel()) {
             connect(selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
-                if (current.isValid())
+                if (m_grid && current.isValid())
                     m_grid->scrollTo(current);
             });
         }

@@ -66,8 +66,6 @@ FrmInvoice::FrmInvoice(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmInvoi
 
 FrmInvoice::~FrmInvoice()
 {
-    ProjectInvoicesView::release(m_ui->dbgLines);
-    ProjectInvoicesView::release(m_ui->dbgInvoices);
     delete m_ui;
 }
 

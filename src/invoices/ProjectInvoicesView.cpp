@@ -32,12 +32,6 @@ void setUp(QTableWidget *grid)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void release(QTableWidget *grid)
-{
-    if (grid && grid->model())
-        grid->model()->blockSignals(true);
-}
-
 void fill(QTableWidget *grid, const QVector<IssuedInvoice> &invoices)
 {
     grid->setRowCount(int(invoices.size()));

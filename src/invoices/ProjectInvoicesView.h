@@ -10,9 +10,6 @@ class QTableWidget;
 namespace ProjectInvoicesView {
 
 void setUp(QTableWidget *grid);
-// Before a screen holding such a grid is destroyed: the grid's own model
-// goes after its header, and the shared column sizing must not hear of it.
-void release(QTableWidget *grid);
 void fill(QTableWidget *grid, const QVector<IssuedInvoice> &invoices);
 // The project's invoices read and shown; none when the master has no
 // invoices yet.  False (the grid emptied) when they could not be read.

@@ -149,7 +149,6 @@ FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCa
 
 FrmJobCard::~FrmJobCard()
 {
-    ProjectInvoicesView::release(m_ui->dbgProjInvoices);
     // A new card that ends without Save (closed, failed, application ended)
     // leaves none of its estimate rows behind.
     discardProvisionalRows();
