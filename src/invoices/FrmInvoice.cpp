@@ -269,27 +269,29 @@ void FrmInvoice::cmdRemoveLineClicked()
     showLines();
 }
 
-void FrmInvoice::cmdPreviewClicked()
+bool FrmInvoice::readyDraft()
 {
     if (!readGrid())
-        return;
+        return false;
     const QString why = InvoiceIssuer::refusal(m_draft);
     if (!why.isEmpty()) {
         refuse(why, m_ui->dbgLines);
-        return;
+        return false;
     }
+    return true;
+}
+
+void FrmInvoice::cmdPreviewClicked()
+{
+    if (!readyDraft())
+        return;
     m_preview = InvoiceDocument::show(this, InvoiceDocument::forDraft(m_business, m_draft, m_ui->DTIssue->date()));
 }
 
 void FrmInvoice::cmdIssueClicked()
 {
-    if (!readGrid())
+    if (!readyDraft())
         return;
-    const QString why = InvoiceIssuer::refusal(m_draft);
-    if (!why.isEmpty()) {
-        refuse(why, m_ui->dbgLines);
-        return;
-    }
     WaitCursor busy;
     const auto o = InvoiceIssuer::issue(*m_db, m_draft, m_ui->DTIssue->date());
     if (!o.ok) {

@@ -60,6 +60,8 @@ private:
     // Reads the grid's editable cells into the draft; false (the refusal
     // shown, the cell focused) when one cannot be read.
     bool readGrid();
+    // The grid read back and the draft checked; false (and the user told) when it cannot be issued.
+    bool readyDraft();
     qint64 chosenInvoice() const;
     void refuse(const QString &text, QWidget *field = nullptr);
     void failed(const DbError &error, const QString &what);

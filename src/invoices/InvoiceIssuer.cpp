@@ -156,12 +156,32 @@ Outcome store(Database &db, const InvoiceDraft &draft, const QDate &issueDate, c
     return o;
 }
 
-Outcome finish(Outcome o, Transaction &unit)
+// One change to the invoice tables, all or nothing: the tables are made on
+// first need, and the change is committed only when it succeeded; a refusal
+// or a failure rolls back whatever it wrote as the unit goes.
+template <typename Change>
+Outcome inOneUnit(Database &db, Change change)
 {
     DbError e;
-    if (!unit.commit(&e))
+    if (!InvoiceSchema::ensure(db, &e))
+        return failed(e);
+    Transaction unit(db, &e);
+    if (!unit.isActive())
+        return failed(e);
+    Outcome o = change(e);
+    if (o.ok && !unit.commit(&e))
         return failed(e);
     return o;
+}
+
+// The invoice a credit note or a payment is for.
+std::optional<IssuedInvoice> existing(Database &db, qint64 invoiceId, Outcome *why)
+{
+    DbError e;
+    auto invoice = InvoiceRecords::load(db, invoiceId, &e);
+    if (!invoice)
+        *why = e ? failed(e) : refused(InvoiceTexts::noInvoice());
+    return invoice;
 }
 
 } // namespace
@@ -177,98 +197,88 @@ Outcome issue(Database &db, const InvoiceDraft &draft, const QDate &issueDate)
     const QString why = refusal(draft, &field);
     if (!why.isEmpty())
         return refused(why, field);
-    DbError e;
-    if (!InvoiceSchema::ensure(db, &e))
-        return failed(e);
-    Transaction unit(db, &e);
-    if (!unit.isActive())
-        return failed(e);
-    Outcome o = store(db, draft, issueDate, {QStringLiteral("Invoice"), 0});
-    if (!o.ok)
-        return o;
-    // The marks: one row per billed item; the unique index refuses an item
-    // that another invoice billed meanwhile.
-    Statement mark(db, QStringLiteral("INSERT INTO Invoice_Billed (Source_Kind, Source_ID, Invoice_ID) VALUES (?,?,?)"), &e);
-    if (!mark.isValid())
-        return failed(e);
-    for (const InvoiceLine &l : draft.lines) {
-        for (const BilledItem &item : l.billed) {
-            mark.bind({item.kind, item.id, o.invoiceId}, &e);
-            if (!e)
-                mark.next(&e);
-            if (e.kind == DbError::DuplicateValue)
-                return refused(InvoiceTexts::alreadyBilled());
-            if (e)
-                return failed(e);
+    return inOneUnit(db, [&](DbError &e) {
+        Outcome o = store(db, draft, issueDate, {QStringLiteral("Invoice"), 0});
+        if (!o.ok)
+            return o;
+        // The marks: one row per billed item; the unique index refuses an item
+        // that another invoice billed meanwhile.
+        Statement mark(db, QStringLiteral("INSERT INTO Invoice_Billed (Source_Kind, Source_ID, Invoice_ID) VALUES (?,?,?)"), &e);
+        if (!mark.isValid())
+            return failed(e);
+        for (const InvoiceLine &l : draft.lines) {
+            for (const BilledItem &item : l.billed) {
+                mark.bind({item.kind, item.id, o.invoiceId}, &e);
+                if (!e)
+                    mark.next(&e);
+                if (e.kind == DbError::DuplicateValue)
+                    return refused(InvoiceTexts::alreadyBilled());
+                if (e)
+                    return failed(e);
+            }
         }
-    }
-    if (!db.exec(QStringLiteral("UPDATE Job SET Invoice_Date = ? WHERE Job_ID = ? AND Invoice_Date IS NULL"),
-                 {issueDate, draft.jobId}, &e))
-        return failed(e);
-    return finish(o, unit);
+        if (!db.exec(QStringLiteral("UPDATE Job SET Invoice_Date = ? WHERE Job_ID = ? AND Invoice_Date IS NULL"),
+                     {issueDate, draft.jobId}, &e))
+            return failed(e);
+        return o;
+    });
 }
 
 Outcome credit(Database &db, qint64 invoiceId, const QDate &issueDate)
 {
-    DbError e;
-    if (!InvoiceSchema::ensure(db, &e))
-        return failed(e);
-    Transaction unit(db, &e);
-    if (!unit.isActive())
-        return failed(e);
-    const auto original = InvoiceRecords::load(db, invoiceId, &e);
-    if (!original)
-        return e ? failed(e) : refused(InvoiceTexts::noInvoice());
-    if (original->creditNote || original->creditedBy != 0)
-        return refused(InvoiceTexts::notCreditable());
-    InvoiceDraft d = original->asDraft();
-    for (InvoiceLine &l : d.lines) {
-        l.quantity = -l.quantity;
-        l.amount = Money::fromUnits(-l.amount.units());
-    }
-    if (d.lines.isEmpty())
-        return refused(InvoiceTexts::noLines());
-    Outcome o = store(db, d, issueDate, {QStringLiteral("Credit Note"), invoiceId});
-    if (!o.ok)
+    return inOneUnit(db, [&](DbError &e) {
+        Outcome why;
+        const auto original = existing(db, invoiceId, &why);
+        if (!original)
+            return why;
+        if (original->creditNote || original->creditedBy != 0)
+            return refused(InvoiceTexts::notCreditable());
+        InvoiceDraft d = original->asDraft();
+        for (InvoiceLine &l : d.lines) {
+            l.quantity = -l.quantity;
+            l.amount = Money::fromUnits(-l.amount.units());
+        }
+        if (d.lines.isEmpty())
+            return refused(InvoiceTexts::noLines());
+        Outcome o = store(db, d, issueDate, {QStringLiteral("Credit Note"), invoiceId});
+        if (!o.ok)
+            return o;
+        if (!db.exec(QStringLiteral("UPDATE Invoice SET Credited_By = ? WHERE Invoice_ID = ?"), {o.invoiceId, invoiceId}, &e)
+            || !db.exec(QStringLiteral("DELETE FROM Invoice_Billed WHERE Invoice_ID = ?"), {invoiceId}, &e))
+            return failed(e);
         return o;
-    if (!db.exec(QStringLiteral("UPDATE Invoice SET Credited_By = ? WHERE Invoice_ID = ?"), {o.invoiceId, invoiceId}, &e)
-        || !db.exec(QStringLiteral("DELETE FROM Invoice_Billed WHERE Invoice_ID = ?"), {invoiceId}, &e))
-        return failed(e);
-    return finish(o, unit);
+    });
 }
 
 Outcome recordPayment(Database &db, qint64 invoiceId, const QDate &date, Money amount)
 {
     if (amount <= Money() || !amount.isInRange() || !date.isValid())
         return refused(InvoiceTexts::badPayment(), QStringLiteral("amount"));
-    DbError e;
-    if (!InvoiceSchema::ensure(db, &e))
-        return failed(e);
-    Transaction unit(db, &e);
-    if (!unit.isActive())
-        return failed(e);
-    const auto invoice = InvoiceRecords::load(db, invoiceId, &e);
-    if (!invoice)
-        return e ? failed(e) : refused(InvoiceTexts::noInvoice());
-    if (invoice->creditNote)
-        return refused(InvoiceTexts::badPayment(), QStringLiteral("amount"));
-    if (amount > invoice->outstanding())
-        return refused(InvoiceTexts::paymentOverOutstanding(invoice->outstanding()), QStringLiteral("amount"));
-    if (!db.exec(QStringLiteral("INSERT INTO Invoice_Payment (Invoice_ID, Pay_Date, Amount) VALUES (?,?,?)"),
-                 {invoiceId, date, QVariant::fromValue(amount)}, &e))
-        return failed(e);
-    const auto project = InvoiceRecords::projectAmounts(db, invoice->jobId, &e);
-    if (!project)
-        return failed(e);
-    if (project->outstanding <= Money()
-        && !db.exec(QStringLiteral("UPDATE Job SET Invoice_Paid = ? WHERE Job_ID = ? AND Invoice_Paid IS NULL"),
-                    {date, invoice->jobId}, &e))
-        return failed(e);
-    Outcome o;
-    o.ok = true;
-    o.invoiceId = invoiceId;
-    o.number = invoice->number;
-    return finish(o, unit);
+    return inOneUnit(db, [&](DbError &e) {
+        Outcome why;
+        const auto invoice = existing(db, invoiceId, &why);
+        if (!invoice)
+            return why;
+        if (invoice->creditNote)
+            return refused(InvoiceTexts::badPayment(), QStringLiteral("amount"));
+        if (amount > invoice->outstanding())
+            return refused(InvoiceTexts::paymentOverOutstanding(invoice->outstanding()), QStringLiteral("amount"));
+        if (!db.exec(QStringLiteral("INSERT INTO Invoice_Payment (Invoice_ID, Pay_Date, Amount) VALUES (?,?,?)"),
+                     {invoiceId, date, QVariant::fromValue(amount)}, &e))
+            return failed(e);
+        const auto project = InvoiceRecords::projectAmounts(db, invoice->jobId, &e);
+        if (!project)
+            return failed(e);
+        if (project->outstanding <= Money()
+            && !db.exec(QStringLiteral("UPDATE Job SET Invoice_Paid = ? WHERE Job_ID = ? AND Invoice_Paid IS NULL"),
+                        {date, invoice->jobId}, &e))
+            return failed(e);
+        Outcome o;
+        o.ok = true;
+        o.invoiceId = invoiceId;
+        o.number = invoice->number;
+        return o;
+    });
 }
 
 } // namespace InvoiceIssuer
