@@ -1,13 +1,17 @@
 #pragma once
 
-// What every benchmark program shares: the files it measures (written once
-// into $TALLYVANE_BENCH_DIR and reused), their password, and the peak memory.
+// What every benchmark program shares: settings of its own, the files it
+// measures (written once into $TALLYVANE_BENCH_DIR and reused), their
+// password, and the peak memory.
 #include "db/MasterFileBuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 namespace BenchFiles {
@@ -38,7 +42,7 @@ inline QString big()
 }
 
 // The same shape with 200 log entries, to compare against.
-inline QString small()
+inline MasterFileBuilder::BenchSize smallSize()
 {
     MasterFileBuilder::BenchSize size;
     size.projects = 20;
@@ -48,7 +52,12 @@ inline QString small()
     size.labour = 50;
     size.materials = 50;
     size.clients = 20;
-    return prepare(QStringLiteral("bench-small.mdb"), size);
+    return size;
+}
+
+inline QString small()
+{
+    return prepare(QStringLiteral("bench-small.mdb"), smallSize());
 }
 
 inline long peakRssMb()
@@ -66,6 +75,36 @@ inline long currentRssMb()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLong() * 4096 / (1024 * 1024) : -1;
+}
+
+// Settings of the benchmark's own for as long as it runs, never the user's.
+// Made first thing in main(), before the application object, so that nothing
+// reads the user's settings on the way in; the platform is offscreen unless
+// the caller chose one.
+class OwnSettings
+{
+public:
+    OwnSettings()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs the benchmarks the command line asks for.
+inline int run(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace BenchFiles

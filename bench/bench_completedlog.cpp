@@ -479,21 +479,12 @@ void registerServerBenchmarks()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;  // never the user's settings
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    BenchFiles::OwnSettings settings;
     QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     Settings::setDatabasePassword(kPassword);
     g_bigFile = BenchServer::active() ? BenchServer::big() : BenchFiles::big();
     g_smallFile = BenchServer::active() ? BenchServer::small() : BenchFiles::small();
     if (BenchServer::active())
         registerServerBenchmarks();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }

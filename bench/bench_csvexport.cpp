@@ -86,9 +86,7 @@ BENCHMARK(BM_BackupOfTheLargeFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    BenchFiles::OwnSettings settings;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }

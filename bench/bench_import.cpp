@@ -145,9 +145,7 @@ BENCHMARK(BM_ReimportOf50000UnchangedMaterials)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    BenchFiles::OwnSettings settings;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }

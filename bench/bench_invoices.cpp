@@ -22,15 +22,7 @@ std::shared_ptr<Database> openSmall()
 {
     DbError error;
     // A file of its own (the small file's shape), as issuing adds tables and rows.
-    MasterFileBuilder::BenchSize size;
-    size.projects = 20;
-    size.tasksPerProject = 5;
-    size.logEntries = 200;
-    size.materialsUsed = 100;
-    size.labour = 50;
-    size.materials = 50;
-    size.clients = 20;
-    auto db = Database::open(BenchFiles::prepare(QStringLiteral("bench-invoices.mdb"), size), BenchFiles::password(), &error);
+    auto db = Database::open(BenchFiles::prepare(QStringLiteral("bench-invoices.mdb"), BenchFiles::smallSize()), BenchFiles::password(), &error);
     if (!db)
         qFatal("cannot open the benchmark file");
     // The business once; later runs go on with its next number.
@@ -121,9 +113,7 @@ BENCHMARK(BM_PlainWritesOf2000Lines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    BenchFiles::OwnSettings settings;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }

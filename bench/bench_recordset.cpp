@@ -144,14 +144,9 @@ BENCHMARK(BM_WideFilterBare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    BenchFiles::OwnSettings settings;
     QCoreApplication app(argc, argv);
-    QTemporaryDir settings;  // never the user's settings
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     g_bigFile = BenchFiles::big();
     g_smallFile = BenchFiles::small();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }

@@ -337,13 +337,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     if (argc == 3 && qstrcmp(argv[1], "--start-child") == 0)
         return runChild(argc, argv, QString::fromLatin1(argv[2]));
-    QTemporaryDir settings;  // never the user's settings
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    BenchFiles::OwnSettings settings;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tallyvane"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     Settings::setDatabasePassword(BenchFiles::password());
     // A program folder with a tips file, so start-up shows the tip as it
     // does on a fresh installation.
@@ -360,8 +357,5 @@ int main(int argc, char **argv)
     g_bigFile = BenchFiles::big();
     Settings::setLocation(g_bigFile);
     Settings::setShowTipsAtStartup(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }

@@ -118,13 +118,8 @@ BENCHMARK(BM_AddClient)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;  // never the user's settings
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    BenchFiles::OwnSettings settings;
     QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     if (!BenchServer::active()) {
         fprintf(stderr, "bench_serverload needs a server: run scripts/bench-server.sh bench_serverload\n");
         return 2;
@@ -142,9 +137,5 @@ int main(int argc, char **argv)
     QString why;
     if (!MasterFileBuilder::create(g_location, BenchFiles::password(), MasterFileBuilder::Content::Demo, true, &why))
         qFatal("cannot make the master project: %s", qPrintable(why));
-    Settings::setLocation(g_location);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Settings::setLocation(g_location);    return BenchFiles::run(argc, argv);
 }

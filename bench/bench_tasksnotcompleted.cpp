@@ -176,26 +176,13 @@ BENCHMARK_CAPTURE(BM_BareFirstRead, employee_one_year, employeeInYear())->Unit(b
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;  // never the user's settings
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    BenchFiles::OwnSettings settings;
     QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     Settings::setDatabasePassword(BenchFiles::password());
     g_bigFile = BenchFiles::big();
-    MasterFileBuilder::BenchSize small;
-    small.projects = 20;
-    small.logEntries = 200;
-    small.materialsUsed = 100;
-    small.labour = 50;
-    small.materials = 50;
-    small.clients = 20;
+    // The small file's shape with the large file's 20 tasks a project.
+    MasterFileBuilder::BenchSize small = BenchFiles::smallSize();
+    small.tasksPerProject = MasterFileBuilder::BenchSize().tasksPerProject;
     g_smallFile = BenchFiles::prepare(QStringLiteral("bench-400-tasks.mdb"), small);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }
