@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "RefusedWrites.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
@@ -60,13 +61,10 @@ QStringList tasks(std::initializer_list<int> ids)
 
 } // namespace
 
-class TestCompletedLog : public QObject
+class TestCompletedLog : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QPointer<FrmJLog> log;
     QLocale startingLocale;
 
@@ -135,11 +133,7 @@ private slots:
 
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("log.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("log.mdb")));
         // Yes/no values are bound, so that each engine stores its own form.
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Client, Job_Complete) VALUES "
                                         "(1, 1, 'Bathroom', 'Zeta', ?), (2, 2, 'Attic', 'Mu', ?), (3, 3, 'Cellar', 'Zeta', ?)"),
@@ -699,9 +693,7 @@ private slots:
         QFETCH(QString, column);
         delete log;
         db.reset();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("demo.mdb"), true), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(openMaster(QStringLiteral("demo.mdb"), true));
         registerAllScreens();
         QMdiArea area;
         ScreenManager screens(&area);

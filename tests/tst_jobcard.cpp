@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -16,13 +17,10 @@
 #include <sqlcipher/sqlite3.h>
 
 // The project card on a real master file: estimate, save, edit, complete.
-class TestJobCard : public QObject
+class TestJobCard : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QList<QPointer<FrmJobCard>> cards;
 
     FrmJobCard *newCard()
@@ -92,11 +90,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("card.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("card.mdb")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Contact, Emp_SRate) VALUES "
                                         "('Ann', 'Employee', 'ann@example.com', 400000), ('Bob', 'Employee', 'b', 250000), "
                                         "('Sparks', 'Contractor', 's', 850000)")));

@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -9,13 +10,10 @@
 #include <QHeaderView>
 #include <QtTest>
 
-class TestClients : public QObject
+class TestClients : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QPointer<FrmClnt> screen;
 
     bool reopen()
@@ -38,11 +36,7 @@ class TestClients : public QObject
 private slots:
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("clients.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("clients.mdb")));
         QVERIFY(reopen());
     }
     void cleanup()

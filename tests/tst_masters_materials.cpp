@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -9,13 +10,10 @@
 
 #include <QtTest>
 
-class TestMaterials : public QObject
+class TestMaterials : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QPointer<FrmMat> screen;
 
     bool reopen()
@@ -47,11 +45,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("materials.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("materials.mdb")));
         QVERIFY(reopen());
     }
     void cleanup()

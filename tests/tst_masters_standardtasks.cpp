@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -8,13 +9,10 @@
 
 #include <QtTest>
 
-class TestStandardTasks : public QObject
+class TestStandardTasks : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QPointer<FrmSTask> screen;
 
     QStringList listed()
@@ -29,11 +27,7 @@ class TestStandardTasks : public QObject
 private slots:
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("tasks.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("tasks.mdb")));
         QVERIFY(db->exec(QStringLiteral("DELETE FROM Standard_Task")));
         screen = FrmSTask::create();
         QVERIFY(screen);

@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -13,13 +14,10 @@
 // Where screens multiply or add money: an amount the file cannot hold is
 // refused with the Invalid Data message and nothing of it is stored; an
 // amount within range is exact.
-class TestMoneyLimits : public QObject
+class TestMoneyLimits : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
 
     QVariant scalar(const QString &sql) { return db->scalar(sql); }
     int count(const QString &sql) { return scalar(sql).toInt(); }
@@ -48,11 +46,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("limits.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("limits.mdb")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES ('Ann', 'Employee', 250000), "
                                         "('Max', 'Employee', 999999999999900)")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Code, Client) VALUES ('AC', 'Acme')")));

@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -11,13 +12,10 @@
 #include <QHeaderView>
 #include <QtTest>
 
-class TestProjectList : public QObject
+class TestProjectList : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QPointer<FrmJobList> list;
 
     void addProject(qint64 id, const QString &name, const QString &client, bool complete)
@@ -46,11 +44,7 @@ class TestProjectList : public QObject
 private slots:
     void init()
     {
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("list.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("list.mdb")));
         addProject(1, QStringLiteral("Bathroom"), QStringLiteral("Zeta"), true);
         addProject(2, QStringLiteral("Attic"), QStringLiteral("Mu"), false);
         addProject(3, QStringLiteral("Cellar"), QStringLiteral("Alpha"), true);

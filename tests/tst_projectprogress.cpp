@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -9,13 +10,10 @@
 
 #include <QtTest>
 
-class TestProjectProgress : public QObject
+class TestProjectProgress : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QPointer<FrmJobProg> screen;
 
     // Amounts in whole dollars.
@@ -40,11 +38,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("progress.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("progress.mdb")));
         screen = FrmJobProg::create();
         QVERIFY(screen);
         screen->show();

@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "QueryText.h"
 #include "RefusedWrites.h"
 #include "ScreenDriver.h"
@@ -32,7 +33,7 @@ using ScreenDriver::typeOver;
 // message of the refusal, the screen stays open with everything typed, the
 // offending field has the focus with its text selected, and nothing of the
 // refused write is stored.
-class TestRefusals : public QObject
+class TestRefusals : public ScreenTest
 {
     Q_OBJECT
 
@@ -46,9 +47,6 @@ class TestRefusals : public QObject
     };
     using Setup = std::function<Attempt(TestRefusals &)>;
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     std::unique_ptr<RefusedWrites> refusedWrites;
     QList<QPointer<QWidget>> screens;
 
@@ -373,11 +371,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("refusals.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("refusals.mdb")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_CRate, Emp_Incr, Emp_SRate) VALUES "
                                         "('Ann', 'Employee', 300000, 10, 400000), ('Bob', 'Contractor', 0, 0, 250000)")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Code, Client) VALUES ('AC', 'Acme')")));

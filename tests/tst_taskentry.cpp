@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "QueryText.h"
 #include "RefusedWrites.h"
 #include "ScreenDriver.h"
@@ -20,13 +21,10 @@
 
 // The task entry screen on a real master file, driven as a user would:
 // choosing from its lists, typing, pressing its buttons.
-class TestTaskEntry : public QObject
+class TestTaskEntry : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QList<QPointer<FrmLEntry>> screens;
 
     FrmLEntry *openScreen()
@@ -104,11 +102,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("entry.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("entry.mdb")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type, Emp_SRate) VALUES ('Ann', 'Employee', 400000), "
                                         "('Bob', 'Employee', 250000), ('Nora', 'Employee', NULL), ('Sparks', 'Contractor', 850000)")));
         // Yes/no values are bound, so that each engine stores its own form.
@@ -742,9 +736,7 @@ private slots:
     // completes its project, then corrected through edit mode.
     void demoFileDayOfWork()
     {
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("demo.mdb"), true), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(openMaster(QStringLiteral("demo.mdb"), true));
         FrmLEntry *screen = openScreen();
         QVERIFY(screen);
         auto *ui = screen->ui();

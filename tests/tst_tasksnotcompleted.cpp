@@ -1,3 +1,4 @@
+#include "ScreenTest.h"
 #include "ScriptedMessages.h"
 #include "ScreenDriver.h"
 #include "TestEnvironment.h"
@@ -91,13 +92,10 @@ QStringList expectedTasks(const QString &project, const QString &employee, const
 
 } // namespace
 
-class TestTasksNotCompleted : public QObject
+class TestTasksNotCompleted : public ScreenTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ScriptedMessages> user;
-    std::shared_ptr<Database> db;
     QPointer<FrmUTasks> screen;
     QList<ReportRequest> requests;
 
@@ -143,11 +141,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        env = std::make_unique<TestEnvironment>();
-        user = std::make_unique<ScriptedMessages>();
-        DbError error;
-        db = Database::open(env->useMasterFile(QStringLiteral("tasks.mdb")), Settings::databasePassword(), &error);
-        QVERIFY(db);
+        QVERIFY(begin(QStringLiteral("tasks.mdb")));
         for (const Task &t : kTasks) {
             QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Task (Task_ID, Job_ID, Step, Task, Task_Date, Employee, Hours, "
                                             "Task_Completed, Project, Client) VALUES (?, 1, ?, ?, ?, ?, 2.5, ?, ?, ?)"),
