@@ -1,3 +1,4 @@
+#include "BatchWriter.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
@@ -109,25 +110,8 @@ bool TestBackup::opensAndPassesIntegrityCheck(const QString &path)
 void TestBackup::backupWhileAnotherConnectionWrites()
 {
     const QString folder = freshFolder(QStringLiteral("busy"));
-    std::atomic<bool> stop{false};
-    std::atomic<int> written{0};
-    QThread *writer = QThread::create([&]() {
-        DbError error;
-        const auto db = Database::open(m_master, Settings::databasePassword(), &error);
-        if (!db)
-            return;
-        while (!stop) {
-            Transaction t(*db);
-            for (int i = 0; i < 50; ++i)
-                db->exec(QStringLiteral("INSERT INTO Client (Client, Client_Address) VALUES (?, ?)"),
-                         {QStringLiteral("Writer %1").arg(written.load()), QString(200, QLatin1Char('x'))});
-            if (t.commit())
-                ++written;
-            QThread::msleep(2);
-        }
-    });
-    writer->start();
-    QTRY_VERIFY(written > 0);
+    BatchWriter writer(m_master);
+    QTRY_VERIFY(writer.batches() > 0);
     QStringList copies;
     for (int i = 0; i < 4; ++i) {
         const MasterFileBackup::Result r = MasterFileBackup::backUp(
@@ -135,16 +119,13 @@ void TestBackup::backupWhileAnotherConnectionWrites()
         QVERIFY2(r.ok(), qPrintable(r.copy.detail));
         copies << r.path;
     }
-    stop = true;
-    writer->wait();
-    delete writer;
+    writer.stop();
     for (const QString &copy : copies) {
         QVERIFY2(opensAndPassesIntegrityCheck(copy), qPrintable(copy));
         // Every batch of the writer is in a copy whole or not at all.
         DbError error;
         const auto db = Database::open(copy, Settings::databasePassword(), &error);
-        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) % 50 FROM Client WHERE Client LIKE 'Writer %'")).toInt(),
-                 0);
+        QCOMPARE(db->scalar(BatchWriter::partialBatchQuery()).toInt(), 0);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "BatchWriter.h"
 #include "TestEnvironment.h"
 
 #include "app/AutomaticBackup.h"
@@ -167,24 +168,8 @@ void TestBackupServer::serverBackupIsOneSnapshot()
 {
     const QString location = demoOnServer(QStringLiteral("snapshot"));
     const QString folder = m_env->scratchPath(QStringLiteral("snapshots"));
-    std::atomic<bool> stop{false};
-    std::atomic<int> written{0};
-    QThread *writer = QThread::create([&]() {
-        DbError error;
-        const auto db = Database::open(location, Settings::databasePassword(), &error);
-        if (!db)
-            return;
-        while (!stop) {
-            Transaction t(*db);
-            for (int i = 0; i < 50; ++i)
-                db->exec(QStringLiteral("INSERT INTO Client (Client, Client_Address) VALUES (?, ?)"),
-                         {QStringLiteral("Writer %1 %2").arg(written.load()).arg(i), QStringLiteral("x")});
-            if (t.commit())
-                ++written;
-        }
-    });
-    writer->start();
-    QTRY_VERIFY(written > 0);
+    BatchWriter writer(location);
+    QTRY_VERIFY(writer.batches() > 0);
     QStringList copies;
     for (int i = 0; i < 3; ++i) {
         const auto r = MasterFileBackup::backUp(location, folder, Settings::databasePassword(),
@@ -192,17 +177,13 @@ void TestBackupServer::serverBackupIsOneSnapshot()
         QVERIFY2(r.ok(), qPrintable(r.copy.detail));
         copies << r.path;
     }
-    stop = true;
-    writer->wait();
-    delete writer;
-    QVERIFY(written > 0);
+    writer.stop();
     for (const QString &copy : copies) {
         DbError error;
         const auto db = Database::open(copy, Settings::databasePassword(), &error);
         QVERIFY2(db, qPrintable(error.detail));
         // Every batch of the writer is in a backup whole or not at all.
-        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) % 50 FROM Client WHERE Client LIKE 'Writer %'")).toInt(),
-                 0);
+        QCOMPARE(db->scalar(BatchWriter::partialBatchQuery()).toInt(), 0);
     }
 }
 
