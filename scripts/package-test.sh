@@ -26,7 +26,10 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 grep -q '^Exec=/usr/bin/tallyvane %f$' "$root/usr/share/applications/tallyvane.desktop" \
     || fail "the desktop entry does not start /usr/bin/tallyvane"
-dpkg-deb -f "$deb" Depends | grep -q libqt6 || fail "the package depends on no Qt libraries"
+# Output is taken whole before it is searched: with pipefail, `grep -q`
+# leaving a pipe early would fail the writer on SIGPIPE now and then.
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ "$depends" == *libqt6* ]] || fail "the package depends on no Qt libraries"
 
 # Run from the scratch root, in a home of its own and without a display.
 home="$root/home"
@@ -37,11 +40,13 @@ run() {
 }
 version=$(run "$root/usr/bin/tallyvane" --version) || fail "tallyvane --version failed"
 [[ "$version" == "tallyvane "* ]] || fail "tallyvane --version printed: $version"
-run "$root/usr/bin/tallyvane" --help | grep -q "usage:" || fail "tallyvane --help printed no usage"
+help=$(run "$root/usr/bin/tallyvane" --help) || fail "tallyvane --help failed"
+[[ "$help" == *"usage:"* ]] || fail "tallyvane --help printed no usage"
 run "$root/usr/bin/tallyvane-admin" new-master --demo "$home/demo.mdb" || fail "tallyvane-admin new-master --demo failed"
 [ -s "$home/demo.mdb" ] || fail "tallyvane-admin new-master --demo wrote no file"
 run "$root/usr/bin/tallyvane-admin" export Client --master "$home/demo.mdb" --csv "$home/clients.csv" \
     || fail "tallyvane-admin export failed on the demo file"
-run "$root/usr/bin/tallyvane-admin" import Clients --csv "$home/clients.csv" --master "$home/demo.mdb" \
-    | grep -q " 0 to add, 0 to update" || fail "importing the demo's own clients changed them"
+imported=$(run "$root/usr/bin/tallyvane-admin" import Clients --csv "$home/clients.csv" --master "$home/demo.mdb") \
+    || fail "tallyvane-admin import failed on the demo's own clients"
+[[ "$imported" == *" 0 to add, 0 to update"* ]] || fail "importing the demo's own clients changed them: $imported"
 echo "$version runs from $deb"
