@@ -30,7 +30,7 @@ public:
         QString certFile, keyFile;
         QString stateFolder;
         qsizetype maxBody = 16 * 1024;
-        int threads = 8;
+        int threads = 64;
         FieldSessions::Limits limits;
     };
 
