@@ -91,6 +91,7 @@ struct FieldService::Impl {
     std::thread thread;
     std::shared_ptr<Database> db;
     std::mutex dbMutex;  // one request at a time on the connection
+    std::mutex hashMutex;  // one access code hashed at a time
     int port = 0;
     std::atomic<int> listening{-1};  // the listening socket
     std::atomic<qint64> stored{0};
@@ -177,11 +178,21 @@ struct FieldService::Impl {
         std::optional<FieldAccess::Login> login;
         DbError error;
         if (!name.isEmpty() && name.size() <= 200 && !code.isEmpty() && code.size() <= 64) {
-            std::lock_guard lock(dbMutex);
-            if (const auto connection = database(&error))
-                login = FieldAccess::verify(*connection, name, code, &error);
-            if (error && !login)
-                db.reset();  // opened afresh by the next request
+            FieldAccess::Stored stored;
+            {
+                std::lock_guard lock(dbMutex);
+                if (const auto connection = database(&error))
+                    stored = FieldAccess::lookup(*connection, name, &error);
+                if (error)
+                    db.reset();  // opened afresh by the next request
+            }
+            // The slow hash outside the connection's lock, so that entries
+            // are not held up by a login; one at a time, so that logins at
+            // once do not each take the hash's memory.
+            if (!error) {
+                std::lock_guard lock(hashMutex);
+                login = FieldAccess::check(stored, code);
+            }
         }
         if (error && !login) {
             log(QStringLiteral("Login could not be checked: %1").arg(error.detail));
