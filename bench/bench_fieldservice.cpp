@@ -215,12 +215,10 @@ BENCHMARK(BM_FiftyPhones)->Arg(0)->Arg(250)->Iterations(1)->UseManualTime()->Uni
 
 int main(int argc, char **argv)
 {
+    BenchFiles::OwnSettings settings;
     // A connection the service has closed is written to as a failed write,
     // not as a signal that ends the benchmark.
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }
