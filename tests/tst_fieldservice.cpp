@@ -499,6 +499,14 @@ private slots:
         const QList<qint64> before = stored();
         QCOMPARE(client->post(QStringLiteral("/api/entries"), entry()).status, 401);
         QCOMPARE(stored(), before);
+        // However the entry is made, a revoked code gets no further.
+        auto other = loggedIn(QStringLiteral("Alice Morgan"), aliceCode);
+        const QString alice = aliceCode;
+        aliceCode = issue(QStringLiteral("Alice Morgan"));
+        QCOMPARE(other->post(QStringLiteral("/api/entries"), entry({{QStringLiteral("id"), QStringLiteral("not an id")}})).status, 401);
+        QCOMPARE(other->post(QStringLiteral("/api/entries"), entry()).status, 401);
+        QCOMPARE(stored(), before);
+        QCOMPARE(phone()->login(QStringLiteral("Alice Morgan"), alice).status, 401);
         QCOMPARE(phone()->login(QStringLiteral("Dan Evans"), code).status, 401);
         // A new code replaces the old one.
         const QString first = issue(QStringLiteral("Dan Evans"));

@@ -279,13 +279,13 @@ std::optional<Answer> replayed(Database &db, const FieldAccess::Labourer &labour
 Answer storeOne(const std::shared_ptr<Database> &db, const Submission &submission)
 {
     const FieldAccess::Labourer &labourer = submission.labourer;
+    if (!submission.codeHash.isEmpty()
+        && !FieldAccess::stillValid(*db, FieldAccess::Login{labourer, submission.codeHash}))
+        return {401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Log in to continue.")}}};
     Request r;
     if (const auto bad = parse(submission.request, labourer, &r))
         return *bad;
     DbError error;
-    if (!submission.codeHash.isEmpty()
-        && !FieldAccess::stillValid(*db, FieldAccess::Login{labourer, submission.codeHash}))
-        return {401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Log in to continue.")}}};
     if (const auto again = replayed(*db, labourer, r.id, &error))
         return *again;
     if (error)
