@@ -1,10 +1,24 @@
 // Fifty phones posting entries at once to the field service on the
 // loopback: entries stored per second, the 95th percentile of the time one
 // entry takes from request to answer, and the service's peak memory.  The
-// service runs as its own process (tallyvane-field) on a demo master file,
-// so its memory is its own; each phone is a thread with its own TLS
-// connection and session, logged in before the clock starts.
-#include "BenchFiles.h"
+// service runs as its own process (tallyvane-field) on a demo master project
+// of its own, so its memory is its own; each phone is a thread with its own
+// TLS connection (kept open between requests, as a browser keeps it) and
+// session, logged in before the clock starts.
+//
+//   BM_FiftyPhones/0      each phone posts its entries back to back, as fast
+//                         as the answers come: the most the service stores
+//                         per second.  With every phone always waiting for
+//                         an answer, an entry's time is bound to be the 50
+//                         phones' share of that rate (50 / rate on average).
+//   BM_FiftyPhones/250    each phone posts an entry every 250 ms, together
+//                         200 entries a second: the time an entry takes
+//                         while the office receives the goal's rate.
+//
+// On a file by default; with TALLYVANE_BENCH_SERVER set (a server's socket
+// folder or a postgresql:// URI; scripts/bench-server.sh bench_fieldservice
+// starts a private cluster) on a database of its own there.
+#include "BenchServer.h"
 #include "db/Database.h"
 #include "db/MasterFileBuilder.h"
 #include "db/Settings.h"
@@ -22,6 +36,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <csignal>
 #include <httplib.h>
 #include <thread>
 #include <vector>
@@ -29,7 +44,7 @@
 namespace {
 
 constexpr int kPhones = 50;
-constexpr int kEntriesPerPhone = 20;
+constexpr int kEntries = 1000;  // in all, 20 a phone
 
 struct Phone {
     std::unique_ptr<httplib::SSLClient> client;
@@ -49,18 +64,44 @@ double peakMegabytes(qint64 pid)
     return -1;
 }
 
+// A fresh demo master project: a file in dir, or a database of its own on
+// the bench server.
+QString makeMaster(const QTemporaryDir &dir, QString *problem)
+{
+    QString location = dir.filePath(QStringLiteral("field.mdb"));
+    if (BenchServer::active()) {
+        location = BenchServer::location(QStringLiteral("tv_bench_field"));
+        DbError error;
+        auto admin = Database::createEmpty(BenchServer::location(QStringLiteral("postgres")), QString(), &error);
+        if (!admin) {
+            *problem = error.detail;
+            return QString();
+        }
+        admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS tv_bench_field WITH (FORCE)"));
+        if (!admin->execScript(QStringLiteral("CREATE DATABASE tv_bench_field"), &error)) {
+            *problem = error.detail;
+            return QString();
+        }
+    }
+    if (!MasterFileBuilder::create(location, Settings::defaultDatabasePassword(), MasterFileBuilder::Content::Demo, true, problem))
+        return QString();
+    return location;
+}
+
 void BM_FiftyPhones(benchmark::State &state)
 {
+    const int pacingMs = int(state.range(0));
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
-    const QString master = dir.filePath(QStringLiteral("field.mdb"));
     QString problem;
-    if (!MasterFileBuilder::create(master, Settings::defaultDatabasePassword(), MasterFileBuilder::Content::Demo, true, &problem)) {
+    const QString master = makeMaster(dir, &problem);
+    if (master.isEmpty()) {
         state.SkipWithError(qPrintable(problem));
         return;
     }
+    const QString password = BenchServer::active() ? QString() : Settings::defaultDatabasePassword();
     DbError error;
-    auto db = Database::open(master, Settings::defaultDatabasePassword(), &error);
+    auto db = Database::open(master, password, &error);
     QStringList codes, names;
     for (const QString &name : {QStringLiteral("Alice Morgan"), QStringLiteral("Ben Carter"), QStringLiteral("Chloe Davis"),
                                 QStringLiteral("Dan Evans"), QStringLiteral("Sparks Electrical")}) {
@@ -79,7 +120,7 @@ void BM_FiftyPhones(benchmark::State &state)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     service.setProcessEnvironment(env);
-    const int port = 30000 + int(QCoreApplication::applicationPid() % 20000);
+    const int port = 30000 + int((QCoreApplication::applicationPid() + pacingMs) % 20000);
     service.start(QStringLiteral(TALLYVANE_FIELD_PROGRAM),
                   {QStringLiteral("--master"), master, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
     if (!service.waitForReadyRead(30000)) {
@@ -91,6 +132,7 @@ void BM_FiftyPhones(benchmark::State &state)
     for (int i = 0; i < kPhones; ++i) {
         phones[i].client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
         phones[i].client->enable_server_certificate_verification(false);
+        phones[i].client->set_keep_alive(true);
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("name"), names[i % names.size()]},
                                                           {QStringLiteral("code"), codes[i % codes.size()]}}).toJson();
         auto res = phones[i].client->Post("/api/login", body.toStdString(), "application/json");
@@ -100,6 +142,16 @@ void BM_FiftyPhones(benchmark::State &state)
         }
         phones[i].cookie = res->get_header_value("Set-Cookie").substr(0, res->get_header_value("Set-Cookie").find(';'));
         phones[i].csrf = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value(QLatin1String("csrf")).toString().toStdString();
+    }
+
+    // Each connection used once more just before the clock starts, so that
+    // none has been closed for idling while the others logged in (one that
+    // was is opened afresh by the second try).
+    for (Phone &p : phones) {
+        if (!p.client->Get("/api/choices", {{"Cookie", p.cookie}}) && !p.client->Get("/api/choices", {{"Cookie", p.cookie}})) {
+            state.SkipWithError("a phone lost its connection");
+            return;
+        }
     }
 
     std::vector<double> latencies;
@@ -113,7 +165,14 @@ void BM_FiftyPhones(benchmark::State &state)
             threads.emplace_back([&, i] {
                 Phone &p = phones[i];
                 const httplib::Headers headers = {{"Cookie", p.cookie}, {"X-CSRF-Token", p.csrf}};
-                for (int n = 0; n < kEntriesPerPhone; ++n) {
+                // Paced phones start spread over one interval, as people
+                // do not all press Send in the same millisecond.
+                auto due = start + std::chrono::microseconds(pacingMs * 1000 * i / kPhones);
+                for (int n = 0; n < kEntries / kPhones; ++n) {
+                    if (pacingMs > 0) {
+                        std::this_thread::sleep_until(due);
+                        due += std::chrono::milliseconds(pacingMs);
+                    }
                     const QJsonObject entry{
                         {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
                         {QStringLiteral("project"), project}, {QStringLiteral("task"), QStringLiteral("Bench work")},
@@ -123,6 +182,8 @@ void BM_FiftyPhones(benchmark::State &state)
                     const std::string body = QJsonDocument(entry).toJson(QJsonDocument::Compact).toStdString();
                     const auto t0 = std::chrono::steady_clock::now();
                     auto res = p.client->Post("/api/entries", headers, body, "application/json");
+                    if (!res)  // sent again on a new connection, as the page does; the id keeps it once
+                        res = p.client->Post("/api/entries", headers, body, "application/json");
                     const auto t1 = std::chrono::steady_clock::now();
                     if (!res || res->status != 201)
                         ++failures;
@@ -139,7 +200,7 @@ void BM_FiftyPhones(benchmark::State &state)
     }
     std::sort(latencies.begin(), latencies.end());
     const double p95 = latencies.empty() ? 0 : latencies[size_t(latencies.size() * 0.95)];
-    state.counters["entries_per_s"] = double(kPhones * kEntriesPerPhone) / seconds;
+    state.counters["entries_per_s"] = double(kEntries) / seconds;
     state.counters["p95_ms"] = p95;
     state.counters["p50_ms"] = latencies.empty() ? 0 : latencies[latencies.size() / 2];
     state.counters["peak_MB"] = peakMegabytes(service.processId());
@@ -150,13 +211,14 @@ void BM_FiftyPhones(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FiftyPhones)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FiftyPhones)->Arg(0)->Arg(250)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
+    BenchFiles::OwnSettings settings;
+    // A connection the service has closed is written to as a failed write,
+    // not as a signal that ends the benchmark.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchFiles::run(argc, argv);
 }

@@ -2,10 +2,14 @@
 #include "TestEnvironment.h"
 
 #include "db/Database.h"
+#include "db/ExtraTables.h"
+#include "db/MasterProjectTransfer.h"
 #include "db/Money.h"
 #include "db/Settings.h"
 #include "field/FieldAccess.h"
 #include "field/FieldCertificate.h"
+#include "field/FieldEntries.h"
+#include "field/FieldEntryQueue.h"
 #include "field/FieldService.h"
 #include "field/FieldTables.h"
 
@@ -15,6 +19,9 @@
 #include <QProcess>
 #include <QUuid>
 #include <QtTest>
+
+#include <future>
+#include <thread>
 
 // The field service over TLS on the loopback, talked to as a phone would:
 // logins, the JSON interface, and every refusal and attack, each of which
@@ -77,6 +84,18 @@ class TestFieldService : public QObject
     {
         auto client = loggedIn(QStringLiteral("Alice Morgan"), aliceCode);
         QCOMPARE(client->get(QStringLiteral("/api/choices")).status, 200);
+    }
+    FieldAccess::Labourer labourer(const QString &name)
+    {
+        DbError error;
+        return FieldAccess::findLabourer(*db, name, &error).value_or(FieldAccess::Labourer());
+    }
+    // An open estimated task of the open project, not yet completed.
+    QString openTask(int skip = 0)
+    {
+        return db->scalar(QStringLiteral("SELECT Task FROM Job_Task WHERE Job_ID = (SELECT Job_Num FROM Job WHERE Job_ID = ?) "
+                                         "AND Task_Completed = 0 ORDER BY Step, Task_ID LIMIT 1 OFFSET %1").arg(skip),
+                          {openProject}).toString();
     }
     QString issue(const QString &name)
     {
@@ -480,6 +499,14 @@ private slots:
         const QList<qint64> before = stored();
         QCOMPARE(client->post(QStringLiteral("/api/entries"), entry()).status, 401);
         QCOMPARE(stored(), before);
+        // However the entry is made, a revoked code gets no further.
+        auto other = loggedIn(QStringLiteral("Alice Morgan"), aliceCode);
+        const QString alice = aliceCode;
+        aliceCode = issue(QStringLiteral("Alice Morgan"));
+        QCOMPARE(other->post(QStringLiteral("/api/entries"), entry({{QStringLiteral("id"), QStringLiteral("not an id")}})).status, 401);
+        QCOMPARE(other->post(QStringLiteral("/api/entries"), entry()).status, 401);
+        QCOMPARE(stored(), before);
+        QCOMPARE(phone()->login(QStringLiteral("Alice Morgan"), alice).status, 401);
         QCOMPARE(phone()->login(QStringLiteral("Dan Evans"), code).status, 401);
         // A new code replaces the old one.
         const QString first = issue(QStringLiteral("Dan Evans"));
@@ -491,6 +518,264 @@ private slots:
                                                        "(SELECT ID FROM Employee WHERE Emp_Name = ?)"), {QStringLiteral("Dan Evans")}).toString();
         QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(!hash.contains(FieldAccess::normalised(second)));
+    }
+
+    // Entries written together: each answered as if alone, the refused
+    // ones undone whole (also a material already written for them), the
+    // same id twice stored once, one commit for the lot.
+    void storedTogether()
+    {
+        const FieldAccess::Labourer alice = labourer(QStringLiteral("Alice Morgan"));
+        const QJsonObject first = entry();
+        const QJsonObject closed = entry({{QStringLiteral("project"), closedProject}});
+        const QJsonObject second = entry({{QStringLiteral("task"), QStringLiteral("Clean up")}});
+        // Its first material is fine and is written before the second is
+        // found unknown.
+        const QJsonObject unknownMaterial = entry(
+            {{QStringLiteral("materials"), QJsonArray{QJsonObject{{QStringLiteral("code"), assignedCode}, {QStringLiteral("count"), 1}},
+                                                     QJsonObject{{QStringLiteral("code"), QStringLiteral("NO-SUCH")}, {QStringLiteral("count"), 1}}}}});
+        const QJsonObject notMine = entry({{QStringLiteral("employee"), QStringLiteral("Ben Carter")}});
+        const QList<qint64> before = stored();
+        const FieldEntries::Group group = FieldEntries::storeTogether(
+            db, {{alice, first, {}}, {alice, closed, {}}, {alice, second, {}}, {alice, first, {}}, {alice, unknownMaterial, {}},
+                 {alice, notMine, {}}});
+        QVERIFY(!group.fault);
+        QList<int> statuses;
+        for (const FieldEntries::Answer &a : group.answers)
+            statuses << a.status;
+        QCOMPARE(statuses, (QList<int>{201, 422, 201, 200, 422, 403}));
+        QCOMPARE(group.answers[1].body.value(QLatin1String("message")).toString(),
+                 QStringLiteral("The task could not be added (the project is no longer open)."));
+        QCOMPARE(group.answers[4].body.value(QLatin1String("message")).toString(), QStringLiteral("This material is no longer in the list."));
+        QCOMPARE(group.answers[3].body, group.answers[0].body);
+        const QList<qint64> after = stored();
+        QCOMPARE(after[0], before[0] + 2);  // two log entries
+        QCOMPARE(after[1], before[1] + 4);  // with two materials each
+        QCOMPARE(after[2], before[2] + 2);
+        QCOMPARE(after[3], before[3]);      // no project completed
+        for (int i : {0, 2}) {
+            const qint64 id = group.answers[i].body.value(QLatin1String("entry")).toInteger();
+            QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Job_Log_Mat WHERE Task_ID = ?"), {id}).toLongLong(), 2);
+        }
+        // Nothing pending is left behind by the refused ones.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Job_Log_Mat WHERE Task_ID NOT IN (SELECT Task_ID FROM Job_Log)")).toLongLong(), 0);
+    }
+
+    // A write that fails within a group undoes that entry alone: nothing of
+    // it stays (log row, materials, the estimated task it completed), the
+    // entries before and after it are stored, and it is stored once the
+    // fault is gone.
+    void failureWithinGroup()
+    {
+        const FieldAccess::Labourer alice = labourer(QStringLiteral("Alice Morgan"));
+        const QString task = openTask();
+        QVERIFY(!task.isEmpty());
+        const QJsonObject failing = entry({{QStringLiteral("task"), task}});
+        const QString failingId = failing.value(QLatin1String("id")).toString();
+        // The entry's last write fails, after everything else of it is written.
+        DbError error;
+        if (TestEnvironment::onServer()) {
+            QVERIFY2(db->execScript(QStringLiteral(
+                         "CREATE FUNCTION field_test_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "IF NEW.phone_id = '%1' THEN RAISE EXCEPTION 'the disk is full'; END IF; RETURN NEW; END $$; "
+                         "CREATE TRIGGER field_test_fault BEFORE INSERT ON field_entry FOR EACH ROW EXECUTE FUNCTION field_test_fault()")
+                                         .arg(failingId), &error), qPrintable(error.detail));
+        } else {
+            QVERIFY2(db->execScript(QStringLiteral("CREATE TEMP TRIGGER field_test_fault BEFORE INSERT ON Field_Entry "
+                                                   "WHEN NEW.Phone_ID = '%1' BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                                        .arg(failingId), &error), qPrintable(error.detail));
+        }
+        const QList<qint64> before = stored();
+        const FieldEntries::Group group =
+            FieldEntries::storeTogether(db, {{alice, entry(), {}}, {alice, failing, {}}, {alice, entry(), {}}});
+        const bool dropped = db->execScript(TestEnvironment::onServer()
+                                                ? QStringLiteral("DROP TRIGGER field_test_fault ON field_entry; DROP FUNCTION field_test_fault()")
+                                                : QStringLiteral("DROP TRIGGER field_test_fault"), &error);
+        QVERIFY2(dropped, qPrintable(error.detail));
+        QVERIFY(!group.fault);
+        QCOMPARE(group.answers.size(), size_t(3));
+        QCOMPARE(group.answers[0].status, 201);
+        QCOMPARE(group.answers[1].status, 503);
+        QCOMPARE(group.answers[2].status, 201);
+        const QList<qint64> after = stored();
+        QCOMPARE(after[0], before[0] + 2);
+        QCOMPARE(after[1], before[1] + 4);
+        QCOMPARE(after[2], before[2] + 2);
+        QCOMPARE(after[4], before[4]);  // the failed entry's task is not completed
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Field_Entry WHERE Phone_ID = ?"), {failingId}).toLongLong(), 0);
+
+        // Sent again, it is stored whole.
+        const FieldEntries::Answer again = FieldEntries::store(db, alice, failing);
+        QCOMPARE(again.status, 201);
+        QCOMPARE(stored()[4], before[4] + 1);
+    }
+
+    // Entries handed in while a group is being written wait and are written
+    // together as the next group, each answered with its own answer.
+    void queueGroupsWaitingEntries()
+    {
+        std::promise<void> firstStarted, releaseFirst;
+        std::shared_future<void> release = releaseFirst.get_future().share();
+        QList<QList<int>> groups;
+        QMutex groupsMutex;
+        FieldEntryQueue queue([&](const std::vector<FieldEntries::Submission> &group) {
+            QList<int> numbers;
+            std::vector<FieldEntries::Answer> answers;
+            for (const FieldEntries::Submission &s : group) {
+                const int n = s.request.value(QLatin1String("n")).toInt();
+                numbers << n;
+                answers.push_back({200 + n, QJsonObject{{QStringLiteral("n"), n}}});
+            }
+            bool first = false;
+            {
+                QMutexLocker lock(&groupsMutex);
+                groups << numbers;
+                first = groups.size() == 1;
+            }
+            if (first) {
+                firstStarted.set_value();
+                release.wait();
+            }
+            return answers;
+        });
+        auto submit = [&](int n) {
+            return std::async(std::launch::async, [&queue, n] {
+                return queue.submit({FieldAccess::Labourer(), QJsonObject{{QStringLiteral("n"), n}}, QString()});
+            });
+        };
+        auto a = submit(1);
+        firstStarted.get_future().wait();
+        auto b = submit(2), c = submit(3), d = submit(4);
+        QTRY_COMPARE(queue.waiting(), size_t(3));
+        releaseFirst.set_value();
+        for (auto *f : {&a, &b, &c, &d}) {
+            const FieldEntries::Answer answer = f->get();
+            QCOMPARE(answer.status, 200 + answer.body.value(QLatin1String("n")).toInt());
+        }
+        QCOMPARE(queue.groupsWritten(), size_t(2));
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups[0], QList<int>{1});
+        QList<int> second = groups[1];
+        std::sort(second.begin(), second.end());
+        QCOMPARE(second, (QList<int>{2, 3, 4}));
+    }
+
+    // Phones posting at once through the service: each gets its own answer,
+    // and an id sent by several at once is stored once.
+    void phonesAtOnce()
+    {
+        const QString shared = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QList<qint64> before = stored();
+        constexpr int kPhones = 6;
+        std::vector<std::future<QList<FieldClient::Reply>>> phones;
+        for (int i = 0; i < kPhones; ++i) {
+            auto client = loggedIn(QStringLiteral("Alice Morgan"), aliceCode);
+            const QJsonObject good = entry(), refused = entry({{QStringLiteral("hours"), QStringLiteral("abc")}}),
+                              same = entry({{QStringLiteral("id"), shared}});
+            phones.push_back(std::async(std::launch::async, [c = std::shared_ptr<FieldClient>(std::move(client)), good, refused, same] {
+                return QList<FieldClient::Reply>{c->post(QStringLiteral("/api/entries"), good),
+                                                 c->post(QStringLiteral("/api/entries"), refused),
+                                                 c->post(QStringLiteral("/api/entries"), same)};
+            }));
+        }
+        int sharedStored = 0;
+        QSet<qint64> sharedEntry;
+        for (auto &phone : phones) {
+            const QList<FieldClient::Reply> replies = phone.get();
+            QCOMPARE(replies[0].status, 201);
+            QCOMPARE(replies[1].status, 422);
+            QVERIFY(replies[2].status == 201 || replies[2].status == 200);
+            sharedStored += replies[2].status == 201 ? 1 : 0;
+            sharedEntry << replies[2].json.value(QLatin1String("entry")).toInteger();
+        }
+        QCOMPARE(sharedStored, 1);
+        QCOMPARE(sharedEntry.size(), 1);
+        const QList<qint64> after = stored();
+        QCOMPARE(after[0], before[0] + kPhones + 1);
+        QCOMPARE(after[2], before[2] + kPhones + 1);
+        verifyRunning();
+    }
+
+    // A master project moved from a file to a server and back keeps its
+    // field tables: codes still log in, and an entry sent before the move
+    // and sent again is not stored twice.
+    void copiesCarryTheFieldTables()
+    {
+        if (!TestEnvironment::onServer() && TestEnvironment::serverSocket().isEmpty())
+            QSKIP("no test cluster (the suite's run on the server makes this copy)");
+        auto client = loggedIn(QStringLiteral("Alice Morgan"), aliceCode);
+        const QJsonObject sent = entry();
+        const FieldClient::Reply first = client->post(QStringLiteral("/api/entries"), sent);
+        QCOMPARE(first.status, 201);
+        // A file's encryption password; the test cluster's logins need none.
+        const QString password = Settings::databasePassword();
+        const QString sourcePassword = Settings::passwordFor(location);
+
+        // Through a file when the master is on the server, so that the
+        // round trip is always file, server, file.
+        QString file = location;
+        if (TestEnvironment::onServer()) {
+            file = env->scratchPath(QStringLiteral("moved-out.mdb"));
+            const auto out = MasterProjectTransfer::copy(location, sourcePassword, file, password, false);
+            QVERIFY2(out.ok, qPrintable(out.detail));
+        }
+        const QString server = env->makeServerDatabase(QStringLiteral("fieldmove"));
+        const auto up = MasterProjectTransfer::copy(file, TestEnvironment::onServer() ? password : sourcePassword, server, QString(), false);
+        QVERIFY2(up.ok, qPrintable(up.detail));
+        const QString back = env->scratchPath(QStringLiteral("moved-back.mdb"));
+        const auto down = MasterProjectTransfer::copy(server, QString(), back, password, false);
+        QVERIFY2(down.ok, qPrintable(down.detail));
+
+        for (const QString &copy : {server, back}) {
+            DbError error;
+            auto moved = Database::open(copy, copy == server ? QString() : password, &error);
+            QVERIFY2(moved, qPrintable(error.detail));
+            QVERIFY(FieldTables::present(*moved));
+            QCOMPARE(moved->scalar(QStringLiteral("SELECT COUNT(*) FROM Field_Access")).toLongLong(),
+                     db->scalar(QStringLiteral("SELECT COUNT(*) FROM Field_Access")).toLongLong());
+            QCOMPARE(moved->scalar(QStringLiteral("SELECT COUNT(*) FROM Field_Entry")).toLongLong(),
+                     db->scalar(QStringLiteral("SELECT COUNT(*) FROM Field_Entry")).toLongLong());
+        }
+
+        // The service on the copy that came back.
+        FieldService::Options options;
+        options.location = back;
+        options.password = password;
+        options.host = QStringLiteral("127.0.0.1");
+        options.port = 0;
+        options.stateFolder = stateFolder;
+        FieldService moved(options);
+        QString problem;
+        QVERIFY2(moved.start(&problem), qPrintable(problem));
+        FieldClient movedPhone(QStringLiteral("127.0.0.1"), moved.port(), FieldCertificate::certFileIn(stateFolder));
+        QCOMPARE(movedPhone.login(QStringLiteral("Alice Morgan"), aliceCode).status, 200);
+        DbError error;
+        auto copyDb = Database::open(back, password, &error);
+        QVERIFY(copyDb);
+        const qint64 logBefore = copyDb->scalar(QStringLiteral("SELECT COUNT(*) FROM Job_Log")).toLongLong();
+        const FieldClient::Reply again = movedPhone.post(QStringLiteral("/api/entries"), sent);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body, first.body);
+        QCOMPARE(copyDb->scalar(QStringLiteral("SELECT COUNT(*) FROM Job_Log")).toLongLong(), logBefore);
+        // A new entry takes a key of its own, and a code can still be made.
+        const FieldClient::Reply fresh = movedPhone.post(QStringLiteral("/api/entries"), entry());
+        QCOMPARE(fresh.status, 201);
+        QVERIFY(fresh.json.value(QLatin1String("entry")).toInteger() > first.json.value(QLatin1String("entry")).toInteger());
+        const auto ben = FieldAccess::findLabourer(*copyDb, QStringLiteral("Ben Carter"), &error);
+        QVERIFY(ben);
+        QVERIFY(!FieldAccess::issue(*copyDb, *ben, &error).isEmpty());
+        moved.stop();
+
+        // A master without the field tables copies without them.
+        const QString plain = env->makeMasterFile(QStringLiteral("plain-field.mdb"));
+        const QString plainTarget = TestEnvironment::onServer() ? env->scratchPath(QStringLiteral("plain-field-copy.mdb"))
+                                                                : env->makeServerDatabase(QStringLiteral("plainfield"));
+        const auto plainCopy = MasterProjectTransfer::copy(plain, Settings::passwordFor(plain), plainTarget,
+                                                           TestEnvironment::onServer() ? password : QString(), false);
+        QVERIFY2(plainCopy.ok, qPrintable(plainCopy.detail));
+        auto opened = Database::open(plainTarget, TestEnvironment::onServer() ? password : QString(), &error);
+        QVERIFY(opened);
+        QVERIFY(!FieldTables::present(*opened));
     }
 
     void logout()

@@ -1,5 +1,6 @@
 #include "db/ExtraTables.h"
 
+#include "field/FieldTables.h"
 #include "invoices/InvoiceSchema.h"
 
 namespace ExtraTables {
@@ -8,6 +9,7 @@ const std::vector<const TableSet *> &all()
 {
     static const std::vector<const TableSet *> sets = {
         &InvoiceSchema::tableSet(),
+        &FieldTables::tableSet(),
     };
     return sets;
 }

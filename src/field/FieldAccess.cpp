@@ -129,19 +129,29 @@ bool hasCode(Database &db, const Labourer &labourer)
     return !storedHash(db, labourer.id, &error).isEmpty() && !error;
 }
 
-std::optional<Login> verify(Database &db, const QString &name, const QString &code, DbError *error)
+Stored lookup(Database &db, const QString &name, DbError *error)
 {
-    const std::optional<Labourer> labourer = findLabourer(db, name, error);
-    QString hash;
-    if (labourer && !(error && *error))
-        hash = storedHash(db, labourer->id, error);
-    if (hash.isEmpty()) {
+    Stored stored;
+    stored.labourer = findLabourer(db, name, error);
+    if (stored.labourer && !(error && *error))
+        stored.codeHash = storedHash(db, stored.labourer->id, error);
+    return stored;
+}
+
+std::optional<Login> check(const Stored &stored, const QString &code)
+{
+    if (!stored.labourer || stored.codeHash.isEmpty()) {
         matches(decoyHash(), code);
         return std::nullopt;
     }
-    if (!matches(hash, code))
+    if (!matches(stored.codeHash, code))
         return std::nullopt;
-    return Login{*labourer, hash};
+    return Login{*stored.labourer, stored.codeHash};
+}
+
+std::optional<Login> verify(Database &db, const QString &name, const QString &code, DbError *error)
+{
+    return check(lookup(db, name, error), code);
 }
 
 bool stillValid(Database &db, const Login &login)

@@ -38,6 +38,16 @@ struct Login {
 // Checks name and code.  Takes about as long whether the name is unknown,
 // has no code or the code is wrong, so that the answer gives no hint which.
 std::optional<Login> verify(Database &db, const QString &name, const QString &code, DbError *error);
+// verify() in its two steps, for a caller that reads the master project and
+// works out the slow hash at different times: what is stored for the name
+// (no labourer, or an empty hash, when there is none), then the check of the
+// code against it, which needs no database.
+struct Stored {
+    std::optional<Labourer> labourer;
+    QString codeHash;
+};
+Stored lookup(Database &db, const QString &name, DbError *error);
+std::optional<Login> check(const Stored &stored, const QString &code);
 // Whether the code a session logged in with is still the labourer's.
 bool stillValid(Database &db, const Login &login);
 

@@ -274,17 +274,18 @@ std::optional<Answer> replayed(Database &db, const FieldAccess::Labourer &labour
     return answer;
 }
 
-} // namespace
-
-Answer store(const std::shared_ptr<Database> &db, const FieldAccess::Labourer &labourer, const QJsonObject &request)
+// Checks and writes one entry in the caller's transaction; the caller keeps
+// the writes only when the answer is 201.
+Answer storeOne(const std::shared_ptr<Database> &db, const Submission &submission)
 {
+    const FieldAccess::Labourer &labourer = submission.labourer;
+    if (!submission.codeHash.isEmpty()
+        && !FieldAccess::stillValid(*db, FieldAccess::Login{labourer, submission.codeHash}))
+        return {401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Log in to continue.")}}};
     Request r;
-    if (const auto bad = parse(request, labourer, &r))
+    if (const auto bad = parse(submission.request, labourer, &r))
         return *bad;
     DbError error;
-    Transaction tx(*db, &error);
-    if (!tx.isActive())
-        return failure(error);
     if (const auto again = replayed(*db, labourer, r.id, &error))
         return *again;
     if (error)
@@ -378,10 +379,59 @@ Answer store(const std::shared_ptr<Database> &db, const FieldAccess::Labourer &l
     if (!db->exec(QStringLiteral("INSERT INTO Field_Entry (Phone_ID, Task_ID, Employee_ID, Origin, Received) VALUES (?, ?, ?, ?, ?)"),
                   {r.id, entryId, labourer.id, QStringLiteral("field"),
                    QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-                  &error)
-        || !tx.commit(&error))
+                  &error))
         return failure(error);
     return {201, storedAnswer(r.id, entryId)};
+}
+
+} // namespace
+
+Group storeTogether(const std::shared_ptr<Database> &db, const std::vector<Submission> &entries)
+{
+    Group group;
+    DbError error;
+    Transaction tx(*db, &error);
+    if (!tx.isActive()) {
+        group.answers.assign(entries.size(), failure(error));
+        group.fault = error;
+        return group;
+    }
+    // Each entry within a savepoint of its own: a refused or failed entry
+    // is undone whole (its log row, materials, marks), the others stay.
+    // Should the unit itself be lost (the engine ended it, or the savepoint
+    // cannot be undone), nothing of it is kept and every entry not refused
+    // is answered as a failure, to be sent again.
+    const QString savepoint = QStringLiteral("SAVEPOINT field_entry");
+    const QString keep = QStringLiteral("RELEASE SAVEPOINT field_entry");
+    const QString undo = QStringLiteral("ROLLBACK TO SAVEPOINT field_entry");
+    auto lost = [&](const DbError &why) {
+        for (Answer &a : group.answers) {
+            if (a.status == 200 || a.status == 201)
+                a = failure(why);
+        }
+        group.answers.resize(entries.size(), failure(why));
+        group.fault = why;
+        return group;
+    };
+    for (const Submission &submission : entries) {
+        if (!db->execScript(savepoint, &error))
+            return lost(error);
+        Answer answer = storeOne(db, submission);
+        const bool kept = answer.status == 201;
+        if (!kept && !db->execScript(undo, &error))
+            return lost(error);
+        if (!db->execScript(keep, &error))
+            return lost(error);
+        group.answers.push_back(std::move(answer));
+    }
+    if (!tx.commit(&error))
+        return lost(error);
+    return group;
+}
+
+Answer store(const std::shared_ptr<Database> &db, const FieldAccess::Labourer &labourer, const QJsonObject &request)
+{
+    return storeTogether(db, {Submission{labourer, request, QString()}}).answers.front();
 }
 
 qint64 arrivedSince(Database &db, const QDateTime &since)

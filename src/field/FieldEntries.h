@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Database;
 
@@ -38,6 +40,29 @@ Answer recent(Database &db, const FieldAccess::Labourer &labourer, int days = 14
 // another labourer.  Nothing is stored unless the answer is 201.  The field
 // tables must exist (FieldTables::ensure, which the service runs at start).
 Answer store(const std::shared_ptr<Database> &db, const FieldAccess::Labourer &labourer, const QJsonObject &request);
+
+// One entry of several written together.
+struct Submission {
+    FieldAccess::Labourer labourer;
+    QJsonObject request;
+    // The hash of the code the labourer's session logged in with: the entry
+    // is stored only while that code is still theirs (401 otherwise).
+    // Empty: not checked.
+    QString codeHash;
+};
+struct Group {
+    std::vector<Answer> answers;  // one for each submission, in their order
+    // Set when the unit as a whole failed (could not begin, was lost, or
+    // did not commit): then nothing of it is stored, and every entry not
+    // refused is answered as a failure (503) for the phone to send again.
+    std::optional<DbError> fault;
+};
+// Stores entries in one transaction with one commit, in their order, each
+// answered as store() answers it alone: each entry is all or nothing with
+// its materials (a refused or failed one is undone alone while the others
+// are kept), and an id twice among them is stored once (the second answer
+// is the first one's, with 200).
+Group storeTogether(const std::shared_ptr<Database> &db, const std::vector<Submission> &entries);
 
 // Field entries that arrived since `since` (UTC); 0 when none or the table
 // is missing.

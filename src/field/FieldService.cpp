@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "field/FieldCertificate.h"
 #include "field/FieldEntries.h"
+#include "field/FieldEntryQueue.h"
 #include "field/FieldTables.h"
 
 #include <QDateTime>
@@ -17,7 +18,10 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -87,10 +91,15 @@ struct FieldService::Impl {
     std::thread thread;
     std::shared_ptr<Database> db;
     std::mutex dbMutex;  // one request at a time on the connection
+    std::mutex hashMutex;  // one access code hashed at a time
     int port = 0;
+    std::atomic<int> listening{-1};  // the listening socket
     std::atomic<qint64> stored{0};
     std::function<void(const QString &)> logger;
     std::function<void()> entryStored;
+    // Entries posted at the same time are written together, one commit
+    // for all of them.
+    FieldEntryQueue entries{[this](const std::vector<FieldEntries::Submission> &group) { return writeEntries(group); }};
 
     explicit Impl(Options o) : options(std::move(o)), sessions(options.limits) {}
 
@@ -125,12 +134,15 @@ struct FieldService::Impl {
     }
 
     // The session of the request, still backed by the labourer's code;
-    // answers 401 (and 403 for a write without its token) otherwise.
-    std::optional<FieldSessions::Session> session(const httplib::Request &req, httplib::Response &res, bool write)
+    // answers 401 (and 403 for a write without its token) otherwise.  With
+    // checkCode false the caller checks the code itself (an entry does, in
+    // its own transaction).
+    std::optional<FieldSessions::Session> session(const httplib::Request &req, httplib::Response &res, bool write,
+                                                  bool checkCode = true)
     {
         const QString token = sessionToken(req);
         std::optional<FieldSessions::Session> s = token.isEmpty() ? std::nullopt : sessions.find(token);
-        if (s) {
+        if (s && checkCode) {
             std::lock_guard lock(dbMutex);
             DbError error;
             const auto connection = database(&error);
@@ -166,11 +178,21 @@ struct FieldService::Impl {
         std::optional<FieldAccess::Login> login;
         DbError error;
         if (!name.isEmpty() && name.size() <= 200 && !code.isEmpty() && code.size() <= 64) {
-            std::lock_guard lock(dbMutex);
-            if (const auto connection = database(&error))
-                login = FieldAccess::verify(*connection, name, code, &error);
-            if (error && !login)
-                db.reset();  // opened afresh by the next request
+            FieldAccess::Stored stored;
+            {
+                std::lock_guard lock(dbMutex);
+                if (const auto connection = database(&error))
+                    stored = FieldAccess::lookup(*connection, name, &error);
+                if (error)
+                    db.reset();  // opened afresh by the next request
+            }
+            // The slow hash outside the connection's lock, so that entries
+            // are not held up by a login; one at a time, so that logins at
+            // once do not each take the hash's memory.
+            if (!error) {
+                std::lock_guard lock(hashMutex);
+                login = FieldAccess::check(stored, code);
+            }
         }
         if (error && !login) {
             log(QStringLiteral("Login could not be checked: %1").arg(error.detail));
@@ -209,6 +231,32 @@ struct FieldService::Impl {
             db.reset();  // opened afresh by the next request
         }
         sendJson(res, answer.status, answer.body);
+    }
+
+    // Writes a group of entries on the master project's connection.
+    std::vector<FieldEntries::Answer> writeEntries(const std::vector<FieldEntries::Submission> &group)
+    {
+        std::lock_guard lock(dbMutex);
+        DbError error;
+        const auto connection = database(&error);
+        if (!connection) {
+            log(QStringLiteral("The master project could not be opened: %1").arg(Availability::messageFor(error, options.location).text));
+            return std::vector<FieldEntries::Answer>(
+                group.size(),
+                {503, QJsonObject{{QStringLiteral("message"), QStringLiteral("The office cannot be reached just now. Try again later.")}}});
+        }
+        FieldEntries::Group written = FieldEntries::storeTogether(connection, group);
+        if (written.fault) {
+            log(QStringLiteral("The master project failed: %1 (%2 entries to be sent again)")
+                    .arg(written.fault->detail).arg(group.size()));
+            db.reset();  // opened afresh by the next request
+        } else {
+            for (const FieldEntries::Answer &answer : written.answers) {
+                if (answer.status == 503)
+                    log(QStringLiteral("An entry could not be stored: %1").arg(answer.body.value(QLatin1String("message")).toString()));
+            }
+        }
+        return written.answers;
     }
 
     template <typename Work>
@@ -278,24 +326,24 @@ struct FieldService::Impl {
                 withDatabase(res, [&](const std::shared_ptr<Database> &db) { return FieldEntries::recent(*db, who->login.labourer); });
         });
         s.Post("/api/entries", [this](const httplib::Request &req, httplib::Response &res) {
-            const auto who = session(req, res, true);
+            const auto who = session(req, res, true, false);
             if (!who)
                 return;
             const auto body = jsonBody(req, res);
             if (!body)
                 return;
-            withDatabase(res, [&](const std::shared_ptr<Database> &db) {
-                FieldEntries::Answer answer = FieldEntries::store(db, who->login.labourer, *body);
-                if (answer.status == 201) {
-                    ++stored;
-                    if (entryStored)
-                        entryStored();
-                } else if (answer.status == 403) {
-                    log(QStringLiteral("Refused an entry in another name from %1 (%2)")
-                            .arg(QString::fromStdString(req.remote_addr), loggable(who->login.labourer.name)));
-                }
-                return answer;
-            });
+            const FieldEntries::Answer answer = entries.submit({who->login.labourer, *body, who->login.codeHash});
+            if (answer.status == 201) {
+                ++stored;
+                if (entryStored)
+                    entryStored();
+            } else if (answer.status == 401) {
+                sessions.close(who->token);  // the code was revoked or replaced
+            } else if (answer.status == 403) {
+                log(QStringLiteral("Refused an entry in another name from %1 (%2)")
+                        .arg(QString::fromStdString(req.remote_addr), loggable(who->login.labourer.name)));
+            }
+            sendJson(res, answer.status, answer.body);
         });
     }
 };
@@ -325,6 +373,10 @@ bool FieldService::start(QString *problem)
 {
     if (isRunning())
         return true;
+    // TLS writes to a connection its phone has already closed (a page left
+    // while an answer is on its way) raise SIGPIPE, which would end the
+    // whole process; the write's error is enough.
+    std::signal(SIGPIPE, SIG_IGN);
     DbError error;
     d->db = Database::open(d->options.location, d->options.password, &error);
     if (!d->db) {
@@ -349,6 +401,16 @@ bool FieldService::start(QString *problem)
     }
     SSL_CTX_set_min_proto_version(d->server->ssl_context(), TLS1_2_VERSION);
     d->routes();
+    // The library listens with a short queue of connections not yet
+    // accepted (5): fifty phones connecting at once would overflow it, and
+    // each connection refused there waits a second for its next try.  The
+    // listening socket is noted as it is made and given a long queue once
+    // bound.
+    d->listening = -1;
+    d->server->set_socket_options([impl = d.get()](socket_t sock) {
+        httplib::default_socket_options(sock);
+        impl->listening = int(sock);
+    });
     const std::string host = d->options.host.toStdString();
     d->port = d->options.port == 0 ? d->server->bind_to_any_port(host)
                                    : (d->server->bind_to_port(host, d->options.port) ? d->options.port : -1);
@@ -358,6 +420,8 @@ bool FieldService::start(QString *problem)
         d->server.reset();
         return false;
     }
+    if (d->listening >= 0)
+        ::listen(d->listening, SOMAXCONN);
     httplib::SSLServer *server = d->server.get();
     d->thread = std::thread([server] { server->listen_after_bind(); });
     // Running once its loop has begun: a stop before then would be missed

@@ -10,7 +10,8 @@
 // a phone.  It serves the phone page and its JSON interface against one
 // master project (a file or a server location), always over TLS, on its own
 // threads; the master project is reached through one connection, one
-// request at a time.
+// request at a time, and entries posted at the same time are written
+// together (FieldEntryQueue).
 //
 //   POST /api/login     {"name", "code"} -> session cookie and {"csrf", "name"}
 //   POST /api/logout    (X-CSRF-Token)
@@ -30,7 +31,8 @@ public:
         QString certFile, keyFile;
         QString stateFolder;
         qsizetype maxBody = 16 * 1024;
-        int threads = 8;
+        // Connections served at once (a phone's open connection holds one).
+        int threads = 64;
         FieldSessions::Limits limits;
     };
 

@@ -4,43 +4,67 @@
 
 namespace FieldTables {
 
+namespace {
+
+using T = LogicalType;
+
+ExtraTables::TableSet build()
+{
+    const QString no;
+    ExtraTables::TableSet set;
+    set.name = QStringLiteral("field logging");
+    // Neither table has a counter: a labourer's access row is found by the
+    // labourer, an arrived entry by the id its phone gave it.  Each still
+    // has the row key every table has (the file's own, or on a server a
+    // column of its own), which copies keep.
+    set.tables = {
+        {QStringLiteral("Field_Access"), {
+            {QStringLiteral("Employee_ID"), T::WholeNumber, no},
+            {QStringLiteral("Code_Hash"), T::Text, no},
+            {QStringLiteral("Made"), T::Text, no},
+        }},
+        {QStringLiteral("Field_Entry"), {
+            {QStringLiteral("Phone_ID"), T::Text, no},
+            {QStringLiteral("Task_ID"), T::WholeNumber, no},
+            {QStringLiteral("Employee_ID"), T::WholeNumber, no},
+            {QStringLiteral("Origin"), T::Text, no},
+            {QStringLiteral("Received"), T::Text, no},
+        }},
+    };
+    set.indexStatements = {
+        // One code per labourer, and one stored entry per phone id.
+        QStringLiteral("CREATE UNIQUE INDEX idx_Field_Access_Employee ON Field_Access (Employee_ID)"),
+        QStringLiteral("CREATE UNIQUE INDEX idx_Field_Entry_Phone ON Field_Entry (Phone_ID)"),
+        QStringLiteral("CREATE INDEX idx_Field_Entry_Task ON Field_Entry (Task_ID)"),
+    };
+    return set;
+}
+
+} // namespace
+
+const ExtraTables::TableSet &tableSet()
+{
+    static const ExtraTables::TableSet set = build();
+    return set;
+}
+
 QStringList names()
 {
-    return {QStringLiteral("Field_Access"), QStringLiteral("Field_Entry")};
+    QStringList list;
+    for (const TableDef &t : tableSet().tables)
+        list << t.name;
+    return list;
 }
 
 bool ensure(Database &db, DbError *error)
 {
-    // The same text suits both engines: BIGINT and TEXT are types of both,
-    // and the server folds the unquoted names to lower case.
-    const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS Field_Access (\n"
-                       "  Employee_ID BIGINT NOT NULL PRIMARY KEY,\n"
-                       "  Code_Hash TEXT NOT NULL,\n"
-                       "  Made TEXT NOT NULL)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS Field_Entry (\n"
-                       "  Phone_ID TEXT NOT NULL PRIMARY KEY,\n"
-                       "  Task_ID BIGINT NOT NULL,\n"
-                       "  Employee_ID BIGINT NOT NULL,\n"
-                       "  Origin TEXT NOT NULL,\n"
-                       "  Received TEXT NOT NULL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS Field_Entry_Task ON Field_Entry (Task_ID)")};
-    for (const QString &sql : statements) {
-        if (!db.execScript(sql, error))
-            return false;
-    }
-    return true;
+    return ExtraTables::ensure(db, tableSet(), error);
 }
 
 bool present(Database &db)
 {
     DbError error;
-    for (const QString &table : names()) {
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, &error);
-        if (error)
-            return false;
-    }
-    return true;
+    return ExtraTables::present(db, tableSet().tables.front().name, &error) && !error;
 }
 
 } // namespace FieldTables
