@@ -60,6 +60,18 @@ inline QString small()
     return prepare(QStringLiteral("bench-small.mdb"), smallSize());
 }
 
+// The large file's shape with the given number of log entries (and half as
+// many materials used); the large file itself for its own count.
+inline QString withEntries(qint64 entries)
+{
+    MasterFileBuilder::BenchSize size;
+    if (entries == size.logEntries)
+        return big();
+    size.logEntries = int(entries);
+    size.materialsUsed = int(entries / 2);
+    return prepare(QStringLiteral("bench-%1.mdb").arg(entries), size);
+}
+
 inline long peakRssMb()
 {
     rusage usage{};

@@ -227,22 +227,11 @@ void BM_StartUp(benchmark::State &state)
 // the password (the program's own, as at login) and the open, which the
 // screens below are measured against. (The screens
 // themselves open with the key their first connection derived.)
-// The bench file's shape with the given number of log entries (and half as
-// many materials used); the large file itself for its own count.
-QString fileWithEntries(qint64 entries)
-{
-    MasterFileBuilder::BenchSize size;
-    if (entries == size.logEntries)
-        return g_bigFile;
-    size.logEntries = int(entries);
-    size.materialsUsed = int(entries / 2);
-    return BenchFiles::prepare(QStringLiteral("bench-%1.mdb").arg(entries), size);
-}
-
-// The argument is the log's size (fileWithEntries), 0 for the large file.
+// The argument is the log's size (BenchFiles::withEntries), 0 for the large
+// file.
 QString fileOf(const benchmark::State &state)
 {
-    return state.range(0) > 0 ? fileWithEntries(state.range(0)) : g_bigFile;
+    return state.range(0) > 0 ? BenchFiles::withEntries(state.range(0)) : g_bigFile;
 }
 
 void BM_KeyDerivation(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "db/Formatting.h"
 #include "db/Money.h"
+#include "db/RowReread.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -359,21 +360,6 @@ bool plainlyReadable(const StoredRows::Cell &cell, std::optional<LogicalType> ty
     return false;
 }
 
-// The statement's value in column i as the engine holds it (a text or blob
-// stays valid until the statement steps on).
-void readCell(const Statement &st, int i, StoredRows::Cell *cell)
-{
-    using S = Statement::StorageClass;
-    cell->kind = st.storageClass(i);
-    switch (cell->kind) {
-    case S::Null: break;
-    case S::Integer: cell->integer = st.integer(i); break;
-    case S::Real: cell->real = st.real(i); break;
-    case S::Text:
-    case S::Blob: cell->bytes = st.bytes(i); break;
-    }
-}
-
 } // namespace
 
 // Reads the statement's rows after the hidden columns.  Every value is
@@ -408,17 +394,19 @@ bool RecordSet::readRows(Statement &st, int lastWanted, QVector<Row> *rows, int 
             continue;
         if (order) {
             for (int t = 0; t < orderValues.size(); ++t)
-                readCell(st, 1 + t, &orderValues[t]);
+                StoredRows::readCell(st, 1 + t, &orderValues[t]);
             order->append(key, orderValues.constData());
         }
         for (int c = 0; c < count; ++c) {
             const int i = m_hidden + c;
             StoredRows::Cell &cell = cells[c];
-            readCell(st, i, &cell);
+            StoredRows::readCell(st, i, &cell);
             if (!plainlyReadable(cell, m_types.value(c)))
                 st.value(i, m_types.value(c), &unreadable);
         }
         rows->append(Row{key, m_store.append(cells.constData(), count)});
+        if (m_mayGiveUpRows && m_store.heldBytes() > m_heldRowData)
+            keepWithinHeldRowData();
     }
     if (stepped)
         *stepped = n;
@@ -642,7 +630,8 @@ std::optional<QVector<StoredOrder::Term>> RecordSet::orderHere() const
 auto RecordSet::readState()
 {
     return std::tie(m_readParams, m_baseTable, m_keyed, m_selectList, m_where, m_orderBy, m_orderTerms, m_hidden,
-                    m_continuation, m_pageSize, m_engineSorts, m_lastQueriedKey, m_lastOrderValues, m_shownKeys, m_columns,
+                    m_continuation, m_pageSize, m_engineSorts, m_lastQueriedKey, m_lastOrderValues, m_shownKeys,
+                    m_mayGiveUpRows, m_columns,
                     m_originColumns, m_types, m_store, m_rows, m_complete, m_current);
 }
 
@@ -667,6 +656,7 @@ bool RecordSet::refresh()
     m_shownKeys.clear();
     m_store.clear();
     analyseSource();
+    m_mayGiveUpRows = m_heldRowData > 0 && m_keyed && !m_selectList.contains(QLatin1Char('?'));
     m_readParams = m_params;
     QVector<Row> rows;
     const bool ok = readFirst(m_keyed ? m_firstReadSize : -1, &rows);
@@ -742,7 +732,75 @@ QVariant RecordSet::valueAt(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
         return QVariant();
-    return programValue(m_rows[row], column);
+    return programValue(heldRow(row), column);
+}
+
+bool RecordSet::isRowHeld(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_store.isHeld(m_rows[row].stored);
+}
+
+// Asking for a row's values reads them again when they were given up: the
+// record set's rows do not change by it, only what is held of them.
+const RecordSet::Row &RecordSet::heldRow(int row) const
+{
+    if (!m_store.isHeld(m_rows[row].stored))
+        const_cast<RecordSet *>(this)->readAgain(row);
+    return m_rows[row];
+}
+
+// Reads again the rows near the one asked for whose values were given up:
+// a few before it and more after it, as a grid scrolled either way or a
+// pass over every row asks for them next.  They take at most a quarter of
+// what may be held, so that they stay held while they are asked for.
+bool RecordSet::readAgain(int row)
+{
+    const qsizetype fit = m_heldRowData / (4 * m_store.averageRowBytes());
+    const int around = int(qBound(qsizetype(16), fit, qsizetype(2 * RowReread::KeysPerStatement)));
+    const int first = qMax(0, row - around / 16);
+    const int last = qMin(int(m_rows.size()) - 1, first + around - 1);
+    QVector<int> wanted;
+    QVector<qint64> keys;
+    for (int r = first; r <= last; ++r) {
+        if (!m_store.isHeld(m_rows[r].stored)) {
+            wanted << r;
+            keys << m_rows[r].key;
+        }
+    }
+    QHash<qint64, StoredRows::Handle> found;
+    DbError error;
+    if (!m_db || !RowReread::read(*m_db, m_baseTable, m_selectList, keys, &m_store, &found, &error)) {
+        m_lastError = m_db ? error : DbError(DbError::FileNotFound);
+        reportReadFailure();
+        return false;
+    }
+    // A row deleted since it was read has no values.
+    std::optional<StoredRows::Handle> gone;
+    for (const int r : std::as_const(wanted)) {
+        const auto at = found.constFind(m_rows[r].key);
+        if (at != found.constEnd()) {
+            m_rows[r].stored = *at;
+        } else {
+            if (!gone)
+                gone = m_store.append(nullptr, 0);
+            m_rows[r].stored = *gone;
+        }
+    }
+    keepWithinHeldRowData(row);
+    return true;
+}
+
+// Gives up the rows used longest ago until what is held fits the limit; the
+// current row is kept, and so is the block being filled.
+void RecordSet::keepWithinHeldRowData(int keep)
+{
+    QVector<StoredRows::Handle> kept;
+    if (hasCurrent())
+        kept << m_rows[m_current].stored;
+    if (keep >= 0 && keep < m_rows.size())
+        kept << m_rows[keep].stored;
+    while (m_store.heldBytes() > m_heldRowData && m_store.dropLeastUsed(kept)) {
+    }
 }
 
 QVariant RecordSet::programValue(const Row &row, int column) const
@@ -773,7 +831,7 @@ QVariant RecordSet::value(const QString &column) const
         return QVariant();
     if (m_editMode != EditMode::None)
         return m_buffer.value(c);
-    return hasCurrent() ? programValue(m_rows[m_current], c) : QVariant();
+    return hasCurrent() ? programValue(heldRow(m_current), c) : QVariant();
 }
 
 qint64 RecordSet::currentKey() const
@@ -850,7 +908,7 @@ bool RecordSet::edit()
     if (m_editMode == EditMode::Editing)
         return clearError();
     m_editMode = EditMode::Editing;
-    m_buffer = programValues(m_rows[m_current]);
+    m_buffer = programValues(heldRow(m_current));
     m_changedColumns.clear();
     return clearError();
 }
@@ -964,7 +1022,7 @@ bool RecordSet::setColumn(const QString &column, const QVariant &value)
     // store "no price".  A number that was empty and is left empty is no
     // change.
     if (isBlankText(value) && isNumeric(m_types.value(c))) {
-        const bool leftEmpty = m_editMode == EditMode::Editing && hasCurrent() && programValue(m_rows[m_current], c).isNull();
+        const bool leftEmpty = m_editMode == EditMode::Editing && hasCurrent() && programValue(heldRow(m_current), c).isNull();
         if (!leftEmpty)
             return refuseValue(c);
     }
@@ -1081,7 +1139,7 @@ bool RecordSet::writeEditedRow()
     const int at = m_current;
     if (at < 0 || at >= m_rows.size())
         return fail(DbError(DbError::Failed, QStringLiteral("there is no current row")));
-    const Row &read = m_rows[at];
+    const Row &read = heldRow(at);
     const QVector<QVariant> readRow = programValues(read);
     QStringList sets;
     QStringList checks;
@@ -1161,7 +1219,7 @@ bool RecordSet::rereadCurrentRow()
         m_changedColumns.clear();
     }
     Row row;
-    if (!reloadRow(m_rows[m_current].key, storedValues(m_rows[m_current]), &row))
+    if (!reloadRow(m_rows[m_current].key, storedValues(heldRow(m_current)), &row))
         return false;
     m_rows[m_current] = row;
     emit rowChanged(m_current);
@@ -1253,7 +1311,7 @@ bool RecordSet::findFirst(const QString &column, const QVariant &wanted)
                 break;
             }
         }
-        if (r < m_rows.size() && matches(programValue(m_rows[r], c)))
+        if (r < m_rows.size() && matches(programValue(heldRow(r), c)))
             return moveTo(r);
     }
     moveTo(int(m_rows.size()));
@@ -1298,7 +1356,7 @@ void RecordSet::bindControl(QWidget *control, const QString &column)
     const int c = columnIndex(column);
     QVariant v;
     if (c >= 0)
-        v = m_editMode != EditMode::None ? m_buffer.value(c) : (hasCurrent() ? programValue(m_rows[m_current], c) : QVariant());
+        v = m_editMode != EditMode::None ? m_buffer.value(c) : (hasCurrent() ? programValue(heldRow(m_current), c) : QVariant());
     m_fillingControls = true;
     setBoundControl(control, v);
     m_fillingControls = false;
@@ -1344,7 +1402,7 @@ void RecordSet::fillBoundControls(bool keepTyped)
             if (m_editMode != EditMode::None)
                 v = m_buffer.value(c);
             else if (hasCurrent())
-                v = programValue(m_rows[m_current], c);
+                v = programValue(heldRow(m_current), c);
         }
         setBoundControl(b.control, v);
     }

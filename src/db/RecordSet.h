@@ -69,6 +69,20 @@ public:
     // ---- rows --------------------------------------------------------------
     int loadedRowCount() const { return int(m_rows.size()); }
     bool isComplete() const { return m_complete; }
+    // How many bytes of row values a keyed source holds at most (0, the
+    // default: every row read stays held).  Beyond it the values of the rows
+    // used longest ago are given up and read again by their keys when they
+    // are asked for, as they are stored then (a row deleted meanwhile has no
+    // values).  The current row is always held.  Grids set it
+    // (GridBinding), so that a grid scrolled through a large source holds
+    // its keys rather than all its rows; a source whose column list takes
+    // parameters keeps every row.  Takes effect at the next refresh().
+    void setHeldRowData(qsizetype bytes) { m_heldRowData = qMax<qsizetype>(0, bytes); }
+    qsizetype heldRowData() const { return m_heldRowData; }
+    static constexpr qsizetype GridRowData = 8 * 1024 * 1024;
+    // Whether the row's values are held now (they are read again when asked for).
+    bool isRowHeld(int row) const;
+
     // Rows of the first read of a keyed source (ChunkSize unless set; a
     // source the engine sorts is read to at least ChunkSize rows); a
     // grid sets what it shows, with room to scroll.
@@ -210,6 +224,11 @@ private:
     bool readRows(Statement &st, int lastWanted, QVector<Row> *rows, int *stepped = nullptr, ReadKind kind = ReadPart,
                   int unsortedStop = -1, StoredOrder *order = nullptr);
     void releasePageCache();
+    // The row with its values held, read again if they were given up.
+    const Row &heldRow(int row) const;
+    bool readAgain(int row);
+    // keep: a row that must stay held besides the current one.
+    void keepWithinHeldRowData(int keep = -1);
     static void returnFreedMemory();
     QString continuationSql(bool paged, QVariantList *params) const;
     bool readNextPage(QVector<Row> *rows);
@@ -257,6 +276,9 @@ private:
     // Rows a later read may meet again: those of the first read and those
     // added or changed here.
     QSet<qint64> m_shownKeys;
+
+    qsizetype m_heldRowData = 0;
+    bool m_mayGiveUpRows = false;  // whether this read's rows may be given up and read again
 
     QStringList m_columns;
     QStringList m_originColumns;  // column of m_baseTable each result column shows, or empty

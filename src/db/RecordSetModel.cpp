@@ -132,8 +132,10 @@ GridBinding::GridBinding(QTableView *view, RecordSet *recordSet, const QVector<G
     view->horizontalHeader()->setSectionsClickable(true);
 
     // The first read fills the grid twice over; the grid reads on as it is
-    // scrolled.
+    // scrolled, holding the values of the rows it showed last and the keys
+    // of the rest.
     if (recordSet) {
+        recordSet->setHeldRowData(RecordSet::GridRowData);
         connect(recordSet, &RecordSet::aboutToReset, this, [this] {
             if (!m_view || !m_rs)
                 return;

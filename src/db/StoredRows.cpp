@@ -1,5 +1,6 @@
 #include "db/StoredRows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -130,14 +131,31 @@ QVariant read(const char *at)
 
 } // namespace
 
+void StoredRows::readCell(const Statement &st, int i, Cell *cell)
+{
+    cell->kind = st.storageClass(i);
+    switch (cell->kind) {
+    case S::Null: break;
+    case S::Integer: cell->integer = st.integer(i); break;
+    case S::Real: cell->real = st.real(i); break;
+    case S::Text:
+    case S::Blob: cell->bytes = st.bytes(i); break;
+    }
+}
+
 // Room for one row: in the last block, or in a new one.  A row never spans
 // blocks; one larger than a block gets a block of its own.
 char *StoredRows::reserve(qsizetype size, Handle *handle)
 {
     if (m_blocks.isEmpty() || m_used + size > m_blocks.last().size()) {
         m_blocks.append(QByteArray(qMax(size, BlockSize), Qt::Uninitialized));
+        m_heldBytes += m_blocks.last().size();
+        m_lastUse.push_back(0);
         m_used = 0;
     }
+    m_lastUse.back() = ++m_clock;
+    m_appendedBytes += size;
+    ++m_appendedRows;
     *handle = (Handle(m_blocks.size() - 1) << 32) | Handle(m_used);
     char *at = m_blocks.last().data() + m_used;
     m_used += size;
@@ -184,12 +202,53 @@ StoredRows::Handle StoredRows::append(const QVector<QVariant> &stored)
 void StoredRows::clear()
 {
     m_blocks.clear();
+    m_lastUse.clear();
     m_used = 0;
+    m_heldBytes = 0;
+    m_appendedBytes = 0;
+    m_appendedRows = 0;
+}
+
+bool StoredRows::isHeld(Handle row) const
+{
+    const qsizetype block = qsizetype(row >> 32);
+    return block < m_blocks.size() && !m_blocks[block].isEmpty();
+}
+
+bool StoredRows::dropLeastUsed(const QVector<Handle> &keep)
+{
+    auto kept = [&](qsizetype block) {
+        return std::any_of(keep.begin(), keep.end(), [block](Handle h) { return qsizetype(h >> 32) == block; });
+    };
+    qsizetype oldest = -1;
+    for (qsizetype b = 0; b + 1 < m_blocks.size(); ++b) {
+        if (m_blocks[b].isEmpty() || kept(b))
+            continue;
+        if (oldest < 0 || m_lastUse[size_t(b)] < m_lastUse[size_t(oldest)])
+            oldest = b;
+    }
+    if (oldest < 0)
+        return false;
+    m_heldBytes -= m_blocks[oldest].size();
+    m_blocks[oldest] = QByteArray();
+    return true;
+}
+
+// The row's bytes (its value count first), or null when it is not held.
+const char *StoredRows::rowAt(Handle row) const
+{
+    const qsizetype block = qsizetype(row >> 32);
+    if (block >= m_blocks.size() || m_blocks[block].isEmpty())
+        return nullptr;
+    m_lastUse[size_t(block)] = ++m_clock;
+    return m_blocks[block].constData() + (row & 0xffffffffu);
 }
 
 QVariant StoredRows::value(Handle row, int column) const
 {
-    const char *at = m_blocks[qsizetype(row >> 32)].constData() + (row & 0xffffffffu);
+    const char *at = rowAt(row);
+    if (!at)
+        return QVariant();
     const int count = get<quint16>(at);
     if (column < 0 || column >= count)
         return QVariant();
@@ -200,7 +259,9 @@ QVariant StoredRows::value(Handle row, int column) const
 
 QVector<QVariant> StoredRows::values(Handle row) const
 {
-    const char *at = m_blocks[qsizetype(row >> 32)].constData() + (row & 0xffffffffu);
+    const char *at = rowAt(row);
+    if (!at)
+        return {};
     const int count = get<quint16>(at);
     QVector<QVariant> out;
     out.reserve(count);
