@@ -16,7 +16,9 @@
 # The server refuses to run as root: as root it runs as the postgres system
 # user (from the postgresql package), which owns the folder.  Connections
 # over the socket are trusted, but for the user tallyvane_pw, who must give
-# the password "secret" (for the tests of a wrong password).
+# the password "secret" (for the tests of a wrong password); it may create
+# roles, as the login that writes an office's master project to its server
+# must (the project's group roles are made with it).
 set -euo pipefail
 
 bindir() {
@@ -68,7 +70,7 @@ HBA
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$(server_options "$dir")" start >/dev/null \
         || { cat "$dir/server.log" >&2; return 1; }
     "$bin/psql" -h "$dir" -U postgres -d postgres -qAt -v ON_ERROR_STOP=1 \
-        -c "CREATE ROLE tallyvane_pw LOGIN PASSWORD 'secret'" >/dev/null
+        -c "CREATE ROLE tallyvane_pw LOGIN CREATEROLE PASSWORD 'secret'" >/dev/null
     echo "PostgreSQL test cluster at $dir"
 }
 

@@ -9,6 +9,7 @@
 #include "db/Schema.h"
 #include "db/MasterFileBuilder.h"
 #include "db/MasterProjectTransfer.h"
+#include "db/ServerRoles.h"
 #include "db/Settings.h"
 #include "invoices/InvoiceCommand.h"
 #include "field/FieldAccessCommand.h"
@@ -439,6 +440,82 @@ int importCsv(const QStringList &args)
     return 0;
 }
 
+// The master project on a server whose logins grant, revoke and roles manage.
+std::shared_ptr<Database> openForRoles(const QString &location)
+{
+    if (!Database::isServerLocation(location)) {
+        fail(QStringLiteral("%1 is a master project file: it has one password and no logins; roles are for master "
+                            "projects on a server").arg(location));
+        return nullptr;
+    }
+    DbError error;
+    std::shared_ptr<Database> db = Database::open(location, Settings::passwordFor(location), &error);
+    if (!db)
+        fail(QStringLiteral("%1: %2").arg(location, Availability::messageFor(error, location).text));
+    return db;
+}
+
+int grantRole(const QStringList &args)
+{
+    QStringList plain;
+    QString labour;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--labour") && i + 1 < args.size())
+            labour = args[++i];
+        else if (args[i].startsWith(QLatin1String("--")))
+            return usage();
+        else
+            plain << args[i];
+    }
+    if (plain.size() != 3)
+        return usage();
+    const std::optional<LoginRole> role = LoginRoles::fromName(plain[1]);
+    if (!role)
+        return fail(QStringLiteral("%1 is not a role: manager, bookkeeper, labourer or viewer.").arg(plain[1]));
+    const std::shared_ptr<Database> db = openForRoles(plain[2]);
+    if (!db)
+        return 1;
+    QString error;
+    if (!ServerRoles::grant(*db, plain[0], *role, labour, &error))
+        return fail(error);
+    say(labour.isEmpty() ? QStringLiteral("%1 is now %2 of %3").arg(plain[0], LoginRoles::name(*role), plain[2])
+                         : QStringLiteral("%1 is now %2 of %3, logging work as %4")
+                               .arg(plain[0], LoginRoles::name(*role), plain[2], labour));
+    return 0;
+}
+
+int revokeRole(const QStringList &args)
+{
+    if (args.size() != 2 || args[0].startsWith(QLatin1String("--")))
+        return usage();
+    const std::shared_ptr<Database> db = openForRoles(args[1]);
+    if (!db)
+        return 1;
+    QString error;
+    if (!ServerRoles::revoke(*db, args[0], &error))
+        return fail(error);
+    say(QStringLiteral("%1 has no role in %2 now").arg(args[0], args[1]));
+    return 0;
+}
+
+int listRoles(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage();
+    const std::shared_ptr<Database> db = openForRoles(args[0]);
+    if (!db)
+        return 1;
+    QString error;
+    const std::optional<QList<ServerRoles::Login>> logins = ServerRoles::logins(*db, &error);
+    if (!logins)
+        return fail(error);
+    for (const ServerRoles::Login &l : *logins) {
+        say(l.labourName.isEmpty() ? QStringLiteral("%1\t%2").arg(l.login, LoginRoles::name(l.role))
+                                   : QStringLiteral("%1\t%2\t%3").arg(l.login, LoginRoles::name(l.role), l.labourName));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -486,5 +563,11 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("import"))
         return importCsv(args);
+    if (command == QLatin1String("grant"))
+        return grantRole(args);
+    if (command == QLatin1String("revoke"))
+        return revokeRole(args);
+    if (command == QLatin1String("roles"))
+        return listRoles(args);
     return usage();
 }

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "db/Availability.h"
 #include "db/Database.h"
+#include "db/ServerPrivileges.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -47,6 +48,10 @@ QString text(const DbError &error, const QString &otherText)
         return lockedText();
     case DbError::ChangedByAnotherUser:
         return changedByAnotherUserText();
+    case DbError::NotPermitted:
+        // The login's role does not allow the change: the server refused it
+        // and stored nothing.
+        return ServerPrivileges::refusalText(error.table);
     case DbError::FileNotFound:
     case DbError::WrongPassword:
     case DbError::NotMasterFile:

@@ -18,8 +18,10 @@ QString invalidDataTitle();  // " Invalid Data"
 QString lockedText();        // the locked-file wording of the availability check
 QString changedByAnotherUserText();
 
-// Shows the message for error.  Invalid data has its own title; a lock and
-// a row changed by another user are titled with title (the action, such as
+// Shows the message for error.  Invalid data has its own title; a write the
+// login's role may not make says so ("Your login may not change labour
+// rates"); that, a lock and a row changed by another user are titled with
+// title (the action, such as
 // " Unable to Save"); any other failure shows otherText with the engine's
 // detail in place of %1, under title.
 void report(QWidget *screen, const DbError &error, const QString &title, const QString &otherText);

@@ -3,6 +3,7 @@
 #include "db/RecordSet.h"
 #include "db/Settings.h"
 #include "db/ServerLocation.h"
+#include "db/ServerPrivileges.h"
 #include "db/SharedConnections.h"
 
 #include <QMap>
@@ -103,6 +104,11 @@ Message serverMessageFor(const DbError &error, const QString &location)
                                "may have written it: correct the value or restore a backup.")
                     .arg(database, server, reason(error)),
                 QStringLiteral(" Unreadable Data")};
+    case DbError::NotPermitted:
+        return {QStringLiteral("%1. The role your login has in the database %2 on %3 does not allow it; the office "
+                               "manager can grant another (tallyvane-admin grant).")
+                    .arg(ServerPrivileges::readRefusalText(error.table), database, server),
+                QStringLiteral(" Not Permitted")};
     case DbError::OutcomeUnknown:
         return {QStringLiteral("The connection to %1 was lost while your changes were being saved, so it is not "
                                "known whether they were stored. The screen shows what the database %2 holds now: "

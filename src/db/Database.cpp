@@ -2,6 +2,7 @@
 
 #include "db/Money.h"
 #include "db/PgDatabase.h"
+#include "db/ServerRoles.h"
 #include "db/SqliteDatabase.h"
 
 #include <QDate>
@@ -69,8 +70,13 @@ std::shared_ptr<Database> Database::open(const QString &location, const QString 
 std::shared_ptr<Database> Database::open(const QString &location, const QString &password, DbError *error,
                                          Options options)
 {
-    if (isServerLocation(location))
-        return PgDatabase::open(location, password, error, options, true);
+    if (isServerLocation(location)) {
+        // The role of the login is read as it connects.
+        std::shared_ptr<Database> db = PgDatabase::open(location, password, error, options, true);
+        if (db)
+            db->loginRole();
+        return db;
+    }
     return SqliteDatabase::open(location, password, error, options);
 }
 
@@ -106,6 +112,36 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params, DbErro
     if (error)
         *error = stepError;
     return value;
+}
+
+void Database::readLoginRole() const
+{
+    if (m_loginRole)
+        return;
+    if (engine() == Engine::File) {
+        m_loginRole = LoginRole::Manager;
+        return;
+    }
+    // Reading the role runs queries but changes nothing.  A failed read
+    // (a lost connection) is tried again at the next question.
+    DbError error;
+    const ServerRoles::Login me = ServerRoles::current(const_cast<Database &>(*this), &error);
+    if (error)
+        return;
+    m_loginRole = me.role;
+    m_labourName = me.labourName;
+}
+
+LoginRole Database::loginRole() const
+{
+    readLoginRole();
+    return m_loginRole.value_or(LoginRole::None);
+}
+
+QString Database::labourName() const
+{
+    readLoginRole();
+    return m_labourName;
 }
 
 bool Database::changePassword(const QString &, DbError *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DbError.h"
+#include "db/LoginRole.h"
 #include "db/Schema.h"
 
 #include <QByteArrayView>
@@ -120,6 +121,14 @@ public:
     // Prepares one statement; null and error set when the engine refuses it.
     virtual std::unique_ptr<StatementEngine> prepare(const QString &sql, DbError *error) = 0;
 
+    // What the login of this connection may do (ServerRoles::current), read
+    // once per connection: the manager on a file; on a server the role its
+    // login was granted, and a labourer's labour name.  A role that cannot
+    // be read is None, so that nothing is offered that the server would
+    // refuse.
+    LoginRole loginRole() const;
+    QString labourName() const;
+
     // Encrypts the master project afresh under a new password (the file
     // engine, all or nothing); a server's logins are the server's own, so
     // there it fails.
@@ -136,7 +145,11 @@ protected:
     explicit Database(QString path);
 
 private:
+    void readLoginRole() const;
+
     QString m_path;
+    mutable std::optional<LoginRole> m_loginRole;
+    mutable QString m_labourName;
 };
 
 // How a column of the current row is stored, for readers that keep many

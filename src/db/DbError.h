@@ -19,12 +19,14 @@ struct DbError
         UnreadableData,  // a stored value of the wrong kind or out of range (written by another program)
         ChangedByAnotherUser,  // the row was changed by another user since it was read; nothing stored
         OutcomeUnknown,  // the server connection was lost after a write was sent: whether it was stored is unknown
+        NotPermitted,    // the server refused the login's read or write for lack of privilege (its role)
         Failed           // anything else the engine refused
     };
 
     Kind kind = None;
     QString detail;  // engine text, for logs and "other failure" messages; never holds the password
     QString column;  // InvalidData: the column whose value was refused (the screen focuses its field)
+    QString table;   // NotPermitted: the table the server named, as the schema spells it (empty when unknown)
 
     DbError() = default;
     DbError(Kind k, QString d = QString()) : kind(k), detail(std::move(d)) {}

@@ -6,6 +6,7 @@
 #include "db/Money.h"
 #include "db/PartialFile.h"
 #include "db/Schema.h"
+#include "db/ServerRoles.h"
 
 #include <QDate>
 #include <QDir>
@@ -407,7 +408,8 @@ bool createOnServer(const QString &location, const QString &password, Content co
                 ok = db->exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, &error);
         }
     }
-    ok = ok && writeContent(*db, content, benchSize, &error) && tx.commit(&error);
+    // The roles of an office and their rights come with the tables.
+    ok = ok && writeContent(*db, content, benchSize, &error) && ServerRoles::apply(*db, &error) && tx.commit(&error);
     return ok || failWith(describe(error));
 }
 

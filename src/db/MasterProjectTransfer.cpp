@@ -4,6 +4,7 @@
 #include "db/ExtraTables.h"
 #include "db/PartialFile.h"
 #include "db/Schema.h"
+#include "db/ServerRoles.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,9 @@ bool fill(Database &from, Database &to, bool occupied, qint64 *rows, DbError *er
         if (ok)
             ok = copyTable(from, to, t, rows, error);
     }
+    // On a server, the office's roles and their rights come with the tables.
+    if (ok && to.engine() == Database::Engine::Server)
+        ok = ServerRoles::apply(to, error);
     for (const TableDef &t : Schema::tables()) {
         if (!ok)
             break;

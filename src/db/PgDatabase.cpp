@@ -50,6 +50,17 @@ DbError classify(pg_conn *conn, const PGresult *result)
         return DbError(DbError::WrongPassword, message);
     if (code == "42P01")
         return DbError(DbError::NotMasterFile, message);
+    // The login's role does not allow it: a table or column privilege, or a
+    // labourer's row-level security.
+    if (code == "42501") {
+        DbError refused(DbError::NotPermitted, message);
+        static const QRegularExpression named(QStringLiteral("(?:table|relation) \"?([A-Za-z0-9_]+)\"?"));
+        if (const QRegularExpressionMatch m = named.match(message); m.hasMatch()) {
+            const TableDef *t = Schema::table(m.captured(1));
+            refused.table = t ? t->name : m.captured(1);
+        }
+        return refused;
+    }
     if (code.startsWith("08"))
         return DbError(DbError::FileNotFound, message);
     return DbError(DbError::Failed, message);

@@ -1,5 +1,7 @@
 #include "db/RecordSet.h"
 
+#include "db/ServerPrivileges.h"
+
 #include "db/Formatting.h"
 #include "db/Money.h"
 #include "db/RowReread.h"
@@ -266,6 +268,35 @@ void RecordSet::analyseSource()
     m_hidden = 1 + int(m_orderTerms.size());
 }
 
+namespace {
+
+// "*" of a table as the login's role may read it: every column, or the
+// columns it may read where some are hidden from it, so that rows are read
+// without them (and the grids leave them out) rather than refused.
+QString readableColumns(const Database *db, const QString &baseTable)
+{
+    const LoginRole role = db ? db->loginRole() : LoginRole::Manager;
+    const TableDef *table = Schema::table(baseTable);
+    if (role == LoginRole::Manager || !table || !ServerPrivileges::mayReadTable(role, baseTable)
+        || ServerPrivileges::hiddenColumns(role, baseTable).isEmpty())
+        return QStringLiteral("*");
+    QStringList readable;
+    for (const ColumnDef &c : table->columns) {
+        if (ServerPrivileges::mayReadColumn(role, table->name, c.name))
+            readable << quoted(c.name);
+    }
+    return readable.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString RecordSet::readableSelectList() const
+{
+    if (m_selectList.trimmed() != QLatin1String("*"))
+        return m_selectList;
+    return readableColumns(m_db.get(), m_baseTable);
+}
+
 // The source as run: with the key first (and the order terms' values after
 // it, so that a later read can continue after the last row), ordered by
 // the key last so that rows that tie on the source's own order come in the
@@ -279,7 +310,7 @@ QString RecordSet::selectSql(bool withOrderValues, bool ordered) const
         for (int i = 0; i < m_orderTerms.size(); ++i)
             sql += QStringLiteral(", (%1) AS _tv_o%2").arg(m_orderTerms[i].expression).arg(i);
     }
-    sql += QStringLiteral(", %1 FROM %2").arg(m_selectList, quoted(m_baseTable));
+    sql += QStringLiteral(", %1 FROM %2").arg(readableSelectList(), quoted(m_baseTable));
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
     if (ordered)
@@ -1055,7 +1086,9 @@ bool RecordSet::refuseValue(int column)
 bool RecordSet::reloadRow(qint64 key, const QVector<QVariant> &baseStored, Row *row)
 {
     DbError error;
-    Statement st(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(m_baseTable)), &error);
+    Statement st(*m_db,
+                 QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readableColumns(m_db.get(), m_baseTable), quoted(m_baseTable)),
+                 &error);
     if (!st.isValid() || !st.bind({key}, &error))
         return fail(error);
     if (!st.next(&error))

@@ -57,6 +57,9 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
     bool isUpdatable() const { return !m_readOnly && !m_baseTable.isEmpty() && m_keyed; }
+    // The table a source of plain rows reads, as the source names it; empty
+    // for any other source.
+    QString baseTable() const { return m_baseTable; }
     // Declares the logical type of a computed column, e.g. an aggregate.
     void setColumnType(const QString &column, LogicalType type);
 
@@ -215,6 +218,7 @@ private:
     void analyseSource();
     // ordered: with the source's ORDER BY (and the key after it).
     QString selectSql(bool withOrderValues, bool ordered = true) const;
+    QString readableSelectList() const;
     bool readFirst(int limit, QVector<Row> *rows);
     // A read to the end of a source (ReadRest) may give up the engine's
     // cached pages once it is large; see releasePageCache().

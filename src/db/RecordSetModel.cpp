@@ -1,5 +1,7 @@
 #include "db/RecordSetModel.h"
 
+#include "db/ServerPrivileges.h"
+
 #include "db/Formatting.h"
 #include "db/Money.h"
 #include "db/RecordSet.h"
@@ -52,6 +54,13 @@ void RecordSetModel::findSourceColumns()
 {
     m_sourceColumns.clear();
     m_rightAligned.clear();
+    // A column the login's role may not read is left out of the grid, not
+    // shown empty as if it held nothing.
+    if (m_rs && m_rs->database() && !m_rs->baseTable().isEmpty()) {
+        const LoginRole role = m_rs->database()->loginRole();
+        const QString table = m_rs->baseTable();
+        m_columns.removeIf([&](const GridColumn &c) { return !ServerPrivileges::mayReadColumn(role, table, c.field); });
+    }
     for (const GridColumn &c : std::as_const(m_columns)) {
         const int at = m_rs ? m_rs->columnIndex(c.field) : -1;
         const std::optional<LogicalType> type = m_rs ? m_rs->columnType(at) : std::nullopt;

@@ -16,6 +16,7 @@ QString DbError::kindName(Kind k)
     case UnreadableData: return QStringLiteral("unreadable data");
     case ChangedByAnotherUser: return QStringLiteral("changed by another user");
     case OutcomeUnknown: return QStringLiteral("outcome unknown");
+    case NotPermitted: return QStringLiteral("not permitted");
     case Failed: return QStringLiteral("failed");
     }
     return QString();

@@ -1,6 +1,7 @@
 #include "masters/MasterListScreen.h"
 
 #include "app/DefaultFolders.h"
+#include "app/RoleGate.h"
 #include "app/DeleteQuestion.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
@@ -117,6 +118,9 @@ bool MasterListScreen::open()
     updateDeleteEnabled();
     if (m_controls.edit)
         m_controls.edit->setEnabled(m_list->hasCurrent());
+    // What the login's role may not change stays disabled, saying why.
+    RoleGate::forbidWrites(m_db->loginRole(), m_list->baseTable(),
+                           {m_controls.add, {m_controls.edit, m_controls.save}, m_controls.del});
     return true;
 }
 
