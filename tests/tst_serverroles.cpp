@@ -322,6 +322,39 @@ private slots:
         admin->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = ?"), {entry});
     }
 
+    // Through the program's record sets a labourer logs work: what it may
+    // not read is not read, the cost it cannot know is left to the server,
+    // and only its own entries are in sight.
+    void aLabourerLogsWorkThroughTheRecordSets()
+    {
+        auto db = connectAs(QStringLiteral("labourer"));
+        QVERIFY(db);
+        QCOMPARE(db->labourName(), QStringLiteral("Alice Morgan"));
+        RecordSet log;
+        log.setDatabase(db);
+        log.setRecordSource(QStringLiteral("Job_Log"));
+        QVERIFY2(log.refresh(), qPrintable(log.lastError().detail));
+        QCOMPARE(log.columnIndex(QStringLiteral("Est_JobCost")), -1);
+        const int before = log.rowCount();
+        QVERIFY(before >= 2);
+        for (int row = 0; row < before; ++row)
+            QCOMPARE(log.valueAt(row, log.columnIndex(QStringLiteral("Employee"))).toString(), QStringLiteral("Alice Morgan"));
+        QVERIFY(log.addNew());
+        QVERIFY(log.setColumns({{QStringLiteral("Job_ID"), QVariant(3)},
+                                {QStringLiteral("Job"), QStringLiteral("Depot amenities renovation")},
+                                {QStringLiteral("Employee"), QStringLiteral("Alice Morgan")},
+                                {QStringLiteral("Task"), QStringLiteral("Commissioning")},
+                                {QStringLiteral("S_Date"), QDate::currentDate()},
+                                {QStringLiteral("Hours"), QVariant(4.0)},
+                                {QStringLiteral("Est_JobCost"), QVariant(1.0)},
+                                {QStringLiteral("Job_Complete"), QVariant(false)}}));
+        QVERIFY2(log.update(), qPrintable(log.lastError().detail));
+        const qint64 entry = log.lastInsertKey();
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong(),
+                 1100000LL);
+        admin->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = ?"), {entry});
+    }
+
     // No query a labourer can send reads another labourer's rate: not the
     // labour list, the estimates, the log or its costs, the server's column
     // statistics, nor a function of the master project.

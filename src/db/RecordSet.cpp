@@ -1045,6 +1045,10 @@ bool RecordSet::setColumn(const QString &column, const QVariant &value)
     if (m_editMode == EditMode::None)
         return fail(DbError(DbError::Failed, QStringLiteral("no row is being added or edited")));
     const int c = columnIndex(column);
+    // A value the server works out for the login's role (a labourer's log
+    // cost) is the server's to write: the program's is let go.
+    if (m_db && ServerPrivileges::filledByServer(m_db->loginRole(), m_baseTable, column))
+        return clearError();
     if (c < 0 || m_originColumns.value(c).isEmpty())
         return fail(DbError(DbError::Failed, QStringLiteral("no column %1 to set").arg(column)));
     if (m_types.value(c) == LogicalType::Counter)
@@ -1123,7 +1127,10 @@ bool RecordSet::update()
     if (m_editMode == EditMode::Adding) {
         QStringList names;
         QVariantList params;
+        const LoginRole role = m_db->loginRole();
         for (int c : std::as_const(m_changedColumns)) {
+            if (ServerPrivileges::filledByServer(role, m_baseTable, m_originColumns[c]))
+                continue;
             names << quoted(m_originColumns[c]);
             params << m_buffer[c];
         }
@@ -1178,8 +1185,9 @@ bool RecordSet::writeEditedRow()
     QStringList checks;
     QVariantList newValues;
     QVariantList readValues;
+    const LoginRole role = m_db->loginRole();
     for (int c : std::as_const(m_changedColumns)) {
-        if (storedAlike(m_buffer[c], readRow.value(c)))
+        if (storedAlike(m_buffer[c], readRow.value(c)) || ServerPrivileges::filledByServer(role, m_baseTable, m_originColumns[c]))
             continue;
         sets << quoted(m_originColumns[c]) + QStringLiteral(" = ?");
         checks << quoted(m_originColumns[c]) + QStringLiteral(" IS ?");

@@ -13,14 +13,14 @@ using R = LoginRole;
 
 // ---- The rights ----------------------------------------------------------------
 //
-// The manager reads and writes every table.  Every other role reads every
-// table but the columns (or tables, "*") listed here, and writes only what
-// kWrites gives it.
+// The manager reads and writes every table.  The bookkeeper and the viewer
+// read every table, the labourer the tables of labourerTables(), each but the
+// columns listed here; each writes only what writesTable() gives it.
 
 struct Hidden {
     LoginRole role;
     const char *table;
-    QStringList columns;  // {"*"}: the whole table
+    QStringList columns;  // the columns it may not read
 };
 
 // Cost rates and purchase prices, and what reveals them (a mark-up together
@@ -38,7 +38,6 @@ const QList<Hidden> &hiddenTable()
         // anything that copies one (the log's cost is hours times the rate).
         {R::Labourer, "Employee", kCostRates + QStringList{QStringLiteral("Emp_SRate")}},
         {R::Labourer, "Materials", kPurchasePrices + QStringList{QStringLiteral("Unit_Sale_Price")}},
-        {R::Labourer, "Client", {QStringLiteral("*")}},
         {R::Labourer, "Job", {QStringLiteral("Hours_Cost"), QStringLiteral("Materials_Total"),
                               QStringLiteral("Quoted_Amount"), QStringLiteral("Invoice_Date"),
                               QStringLiteral("Invoice_Paid"), QStringLiteral("Invoice_Notes")}},
@@ -48,6 +47,17 @@ const QList<Hidden> &hiddenTable()
         {R::Labourer, "Job_Log_Mat", {QStringLiteral("UnitCost"), QStringLiteral("SubCost")}},
     };
     return hidden;
+}
+
+// The tables a labourer reads at all (less the columns above); every other
+// table, the clients and any table added later (invoices) among them, is
+// out of its sight until it is named here.
+const QStringList &labourerTables()
+{
+    static const QStringList tables{QStringLiteral("Job"), QStringLiteral("Job_Task"), QStringLiteral("Job_Materials"),
+                                    QStringLiteral("Job_Log"), QStringLiteral("Job_Log_Mat"), QStringLiteral("Employee"),
+                                    QStringLiteral("Materials"), QStringLiteral("Standard_Task")};
+    return tables;
 }
 
 struct Writes {
@@ -130,8 +140,9 @@ bool mayReadTable(LoginRole role, const QString &table)
 {
     if (role == R::None)
         return false;
-    const Hidden *h = hiddenOf(role, table);
-    return !h || !h->columns.contains(QStringLiteral("*"));
+    if (role == R::Labourer && !contains(labourerTables(), table))
+        return false;
+    return true;
 }
 
 bool mayReadColumn(LoginRole role, const QString &table, const QString &column)
@@ -168,6 +179,17 @@ bool mayUpdateColumn(LoginRole role, const QString &table, const QString &column
         return true;
     const Writes *w = writesOf(role, table);
     return w && (w->writes & Update) && (w->columns.isEmpty() || contains(w->columns, column));
+}
+
+bool filledByServer(LoginRole role, const QString &table, const QString &column)
+{
+    if (role != R::Labourer)
+        return false;
+    if (table.compare(QLatin1String("Job_Log"), Qt::CaseInsensitive) == 0)
+        return column.compare(QLatin1String("Est_JobCost"), Qt::CaseInsensitive) == 0;
+    if (table.compare(QLatin1String("Job_Log_Mat"), Qt::CaseInsensitive) == 0)
+        return contains({QStringLiteral("UnitCost"), QStringLiteral("SubCost")}, column);
+    return false;
 }
 
 QString refusalText(const QString &table)

@@ -11,9 +11,10 @@
 // server enforce them (statements()) and the program's own view of them
 // (which columns a role may read, which writes it may make, and the words of
 // a refusal) are both derived from the tables in ServerPrivileges.cpp, so
-// they never disagree.  A table added to the schema gets its rights there:
-// the manager's from the schema's table list, every other role's only where
-// a row of those tables names it.
+// they never disagree.  A table added to the schema (invoices) gets its
+// rights there at once: the manager may do everything with it, the
+// bookkeeper and the viewer read it, the labourer does not see it, and no
+// role but the manager writes it until a row of those tables says so.
 namespace ServerPrivileges {
 
 enum Write { Insert = 1, Update = 2, Delete = 4 };
@@ -32,6 +33,12 @@ QStringList hiddenColumns(LoginRole role, const QString &table);
 bool mayWrite(LoginRole role, const QString &table, Write write);
 // Whether the role may change the column of existing rows.
 bool mayUpdateColumn(LoginRole role, const QString &table, const QString &column);
+
+// Whether the server works the column out for the role's writes (a
+// labourer's log cost and the prices of its materials used, from rates and
+// prices the labourer may not read): the program leaves it out of what it
+// writes, rather than have the write refused.
+bool filledByServer(LoginRole role, const QString &table, const QString &column);
 
 // What the program says when the server refuses a change to the table for
 // lack of privilege ("Your login may not change labour rates"), and when it
