@@ -403,9 +403,12 @@ bool createOnServer(const QString &location, const QString &password, Content co
     Transaction tx(*db, &error);
     bool ok = tx.isActive();
     if (occupied) {
-        for (const TableDef &t : Schema::tables()) {
+        // Last table first: the row-level security of materials used reads
+        // the log, so it goes before the log does.
+        const std::vector<TableDef> &tables = Schema::tables();
+        for (auto t = tables.rbegin(); t != tables.rend(); ++t) {
             if (ok)
-                ok = db->exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, &error);
+                ok = db->exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t->name), {}, &error);
         }
     }
     // The roles of an office and their rights come with the tables.

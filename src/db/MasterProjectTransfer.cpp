@@ -163,9 +163,12 @@ bool fill(Database &from, Database &to, bool occupied, qint64 *rows, DbError *er
 
     Transaction writing(to, error);
     bool ok = writing.isActive();
-    for (const TableDef &t : Schema::tables()) {
+    // Last table first: the row-level security of materials used reads the
+    // log, so it goes before the log does.
+    const std::vector<TableDef> &tables = Schema::tables();
+    for (auto t = tables.rbegin(); t != tables.rend(); ++t) {
         if (ok && occupied)
-            ok = to.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t.name), {}, error);
+            ok = to.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t->name), {}, error);
     }
     for (const QString &statement : to.createStatements()) {
         if (ok)
