@@ -11,6 +11,8 @@
 #include "db/ServerRoles.h"
 #include "db/Settings.h"
 #include "app/RoleGate.h"
+#include "field/FieldTables.h"
+#include "invoices/InvoiceSchema.h"
 #include "masters/FrmClnt.h"
 #include "masters/FrmEmp.h"
 #include "ui_FrmClnt.h"
@@ -36,6 +38,7 @@ class TestServerRoles : public QObject
     std::shared_ptr<Database> admin;  // connected as that superuser
     QMap<QString, QString> logins;    // role name (and "none") -> login made for it
     qint64 aliceRecent = 0, aliceOld = 0, benRecent = 0;
+    qint64 invoice = 0, aliceId = 0, benId = 0;
 
     static QString databaseOf(const QString &at) { return QUrl(at).path().mid(1); }
 
@@ -94,6 +97,27 @@ private slots:
         aliceOld = addEntry(QStringLiteral("Alice Morgan"), 30);
         benRecent = addEntry(QStringLiteral("Ben Carter"), 1);
         QVERIFY(aliceRecent > 0 && aliceOld > 0 && benRecent > 0);
+        // An issued invoice with its line, billed work and a payment; the
+        // field tables made on first use, with a phone code and an entry of
+        // each labourer.
+        QVERIFY2(admin->exec(QStringLiteral("INSERT INTO Invoice (Invoice_No, Job_ID, Kind, Total) VALUES ('T-1', 3, 'Invoice', 100000)"),
+                             {}, &e), qPrintable(e.detail));
+        invoice = admin->lastInsertRowId();
+        QVERIFY(admin->exec(QStringLiteral("INSERT INTO Invoice_Line (Invoice_ID, Line_No, Description, Amount) VALUES (?, 1, 'Work', 100000)"),
+                            {invoice}, &e));
+        QVERIFY(admin->exec(QStringLiteral("INSERT INTO Invoice_Billed (Source_Kind, Source_ID, Invoice_ID) VALUES ('log', ?, ?)"),
+                            {aliceOld, invoice}, &e));
+        QVERIFY(admin->exec(QStringLiteral("INSERT INTO Invoice_Payment (Invoice_ID, Pay_Date, Amount) VALUES (?, current_date, 5000)"),
+                            {invoice}, &e));
+        QVERIFY2(FieldTables::ensure(*admin, &e), qPrintable(e.detail));
+        aliceId = admin->scalar(QStringLiteral("SELECT ID FROM Employee WHERE Emp_Name = 'Alice Morgan'")).toLongLong();
+        benId = admin->scalar(QStringLiteral("SELECT ID FROM Employee WHERE Emp_Name = 'Ben Carter'")).toLongLong();
+        QVERIFY(admin->exec(QStringLiteral("INSERT INTO Field_Access (Employee_ID, Code_Hash, Made) VALUES (?, 'hash', 'now')"),
+                            {aliceId}, &e));
+        for (const auto &[phone, entry, employee] : {std::tuple{"p-alice", aliceRecent, aliceId}, std::tuple{"p-ben", benRecent, benId}})
+            QVERIFY(admin->exec(QStringLiteral("INSERT INTO Field_Entry (Phone_ID, Task_ID, Employee_ID, Origin, Received) "
+                                               "VALUES (?, ?, ?, 'field', 'now')"),
+                                {QString::fromLatin1(phone), entry, employee}, &e));
     }
 
     // new-master and copy onto a server make the four group roles, named
@@ -170,6 +194,7 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QChar>("expected");
         const QString recent = QString::number(aliceRecent), old = QString::number(aliceOld), ben = QString::number(benRecent);
+        const QString inv = QString::number(invoice);
         const QList<std::tuple<const char *, QString, const char *>> operations = {
             // Reads of each sensitive column.
             {"cost rates", QStringLiteral("SELECT Emp_CRate FROM Employee"), "AARRR"},
@@ -243,6 +268,36 @@ private slots:
             {"delete estimate rows", QStringLiteral("DELETE FROM Job_Task WHERE Job_ID = 6"), "ARRRR"},
             {"delete an own log entry", QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = %1").arg(recent), "ARRRR"},
             {"delete materials used", QStringLiteral("DELETE FROM Job_Log_Mat WHERE Job_ID = 1"), "AR0RR"},
+            // Invoicing: the bookkeeper issues invoices and credit notes and
+            // records payments; an issued invoice is not changed otherwise.
+            {"business details", QStringLiteral("SELECT Bus_Name, Next_Number FROM Business"), "AARAR"},
+            {"change business details", QStringLiteral("UPDATE Business SET Bus_Name = 'Other'"), "ARRRR"},
+            {"take the next invoice number", QStringLiteral("UPDATE Business SET Next_Number = Next_Number + 1"), "AARRR"},
+            {"invoices", QStringLiteral("SELECT Invoice_No, Total FROM Invoice"), "AARAR"},
+            {"invoice lines", QStringLiteral("SELECT Description, Amount FROM Invoice_Line"), "AARAR"},
+            {"billed work", QStringLiteral("SELECT Source_ID FROM Invoice_Billed"), "AARAR"},
+            {"payments", QStringLiteral("SELECT Amount FROM Invoice_Payment"), "AARAR"},
+            {"issue an invoice", QStringLiteral("INSERT INTO Invoice (Invoice_No, Job_ID, Kind) VALUES ('T-2', 3, 'Invoice')"), "AARRR"},
+            {"add an invoice line", QStringLiteral("INSERT INTO Invoice_Line (Invoice_ID, Line_No, Amount) VALUES (%1, 2, 1)").arg(inv), "AARRR"},
+            {"mark work billed", QStringLiteral("INSERT INTO Invoice_Billed (Source_Kind, Source_ID, Invoice_ID) VALUES ('log', %1, %2)")
+                                     .arg(recent, inv), "AARRR"},
+            {"mark an invoice credited", QStringLiteral("UPDATE Invoice SET Credited_By = 0 WHERE Invoice_ID = %1").arg(inv), "AARRR"},
+            {"free billed work", QStringLiteral("DELETE FROM Invoice_Billed WHERE Invoice_ID = %1").arg(inv), "AARRR"},
+            {"record a payment", QStringLiteral("INSERT INTO Invoice_Payment (Invoice_ID, Pay_Date, Amount) VALUES (%1, current_date, 1)")
+                                     .arg(inv), "AARRR"},
+            {"change an invoice's total", QStringLiteral("UPDATE Invoice SET Total = 0 WHERE Invoice_ID = %1").arg(inv), "ARRRR"},
+            {"change a payment", QStringLiteral("UPDATE Invoice_Payment SET Amount = 0"), "ARRRR"},
+            {"delete an invoice", QStringLiteral("DELETE FROM Invoice WHERE Invoice_ID = %1").arg(inv), "ARRRR"},
+            {"delete an invoice line", QStringLiteral("DELETE FROM Invoice_Line"), "ARRRR"},
+            // Field logging: the phone codes' hashes are the manager's; a
+            // labourer reads the field entries of its own work only.
+            {"phone access codes", QStringLiteral("SELECT Code_Hash FROM Field_Access"), "ARRRR"},
+            {"add a phone access code",
+             QStringLiteral("INSERT INTO Field_Access (Employee_ID, Code_Hash, Made) VALUES (%1, 'x', 'now')").arg(benId), "ARRRR"},
+            {"own field entries", QStringLiteral("SELECT Phone_ID FROM Field_Entry WHERE Employee_ID = %1").arg(aliceId), "AAAAR"},
+            {"another labourer's field entries", QStringLiteral("SELECT Phone_ID FROM Field_Entry WHERE Employee_ID = %1").arg(benId), "AA0AR"},
+            {"add a field entry", QStringLiteral("INSERT INTO Field_Entry (Phone_ID, Task_ID, Employee_ID, Origin, Received) "
+                                                 "VALUES ('p-x', %1, %2, 'field', 'now')").arg(recent).arg(aliceId), "ARRRR"},
         };
         const QStringList roles{QStringLiteral("manager"), QStringLiteral("bookkeeper"), QStringLiteral("labourer"),
                                 QStringLiteral("viewer"), QStringLiteral("none")};
@@ -598,6 +653,90 @@ private slots:
         }
     }
 
+    // Tables made on first use on a server with roles are granted as they
+    // are made, by the owner or by a manager's login: the bookkeeper then
+    // issues invoices and the viewer reads them; a labourer sees none.
+    void tablesMadeOnFirstUseAreGranted()
+    {
+        const QString plain = env->makeServerDatabase(QStringLiteral("roles_plain"));
+        QString error;
+        QVERIFY2(MasterFileBuilder::create(plain, QString(), MasterFileBuilder::Content::Template, true, &error), qPrintable(error));
+        DbError e;
+        auto owner = Database::open(plain, QString(), &e);
+        QVERIFY(owner);
+        QVERIFY(!ExtraTables::present(*owner, QStringLiteral("Invoice"), &e));
+        QVERIFY(!FieldTables::present(*owner));
+        QVERIFY(owner->exec(QStringLiteral("INSERT INTO Employee (Emp_Name, Type) VALUES ('Alice Morgan', 'Employee')"), {}, &e));
+        for (const QString &role : {QStringLiteral("manager"), QStringLiteral("bookkeeper"), QStringLiteral("labourer"),
+                                    QStringLiteral("viewer")}) {
+            const auto granted = role == QLatin1String("labourer") ? QStringLiteral("Alice Morgan") : QString();
+            QVERIFY2(ServerRoles::grant(*owner, loginFor(role), *LoginRoles::fromName(role), granted, &error), qPrintable(error));
+        }
+        auto as = [&](const QString &role) {
+            return Database::open(TestEnvironment::serverLocation(databaseOf(plain), loginFor(role)), QString(), &e);
+        };
+        // A manager's login makes the invoice tables; the owner the field tables.
+        auto manager = as(QStringLiteral("manager"));
+        QVERIFY2(InvoiceSchema::ensure(*manager, &e), qPrintable(e.detail));
+        QVERIFY2(FieldTables::ensure(*owner, &e), qPrintable(e.detail));
+        auto bookkeeper = as(QStringLiteral("bookkeeper"));
+        QVERIFY2(bookkeeper->exec(QStringLiteral("INSERT INTO Invoice (Invoice_No, Job_ID, Kind) VALUES ('F-1', 1, 'Invoice')"), {}, &e),
+                 qPrintable(e.detail));
+        QVERIFY2(bookkeeper->exec(QStringLiteral("UPDATE Business SET Next_Number = Next_Number + 1"), {}, &e), qPrintable(e.detail));
+        QVERIFY(!bookkeeper->exec(QStringLiteral("SELECT Code_Hash FROM Field_Access"), {}, &e));
+        QCOMPARE(e.kind, DbError::NotPermitted);
+        auto viewer = as(QStringLiteral("viewer"));
+        QCOMPARE(viewer->scalar(QStringLiteral("SELECT count(*) FROM Invoice"), {}, &e).toLongLong(), 1LL);
+        QVERIFY2(!e, qPrintable(e.detail));
+        QVERIFY(!viewer->exec(QStringLiteral("INSERT INTO Invoice_Payment (Invoice_ID, Amount) VALUES (1, 1)"), {}, &e));
+        QCOMPARE(e.kind, DbError::NotPermitted);
+        auto labourer = as(QStringLiteral("labourer"));
+        QVERIFY(!labourer->exec(QStringLiteral("SELECT Invoice_No FROM Invoice"), {}, &e));
+        QCOMPARE(e.kind, DbError::NotPermitted);
+        QCOMPARE(labourer->scalar(QStringLiteral("SELECT count(*) FROM Field_Entry"), {}, &e).toLongLong(), 0LL);
+        QVERIFY2(!e, qPrintable(e.detail));
+        // The owner of the master tables keeps its rights over what a
+        // manager's login made.
+        QCOMPARE(owner->scalar(QStringLiteral("SELECT count(*) FROM Invoice"), {}, &e).toLongLong(), 1LL);
+        QVERIFY2(!e, qPrintable(e.detail));
+    }
+
+    // The refusal rule names what the role may not change in invoicing and
+    // field logging, and nothing is stored.
+    void invoicingRefusalsSayWhy_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bookkeeper changes the business details")
+            << "bookkeeper" << "UPDATE Business SET Bus_Name = 'Other'" << "Your login may not change the business details";
+        QTest::newRow("viewer records a payment")
+            << "viewer" << "INSERT INTO Invoice_Payment (Invoice_ID, Amount) VALUES (1, 1)" << "Your login may not change invoices";
+        QTest::newRow("bookkeeper changes an issued invoice")
+            << "bookkeeper" << "UPDATE Invoice SET Total = 1" << "Your login may not change invoices";
+        QTest::newRow("bookkeeper gives a phone code")
+            << "bookkeeper" << "DELETE FROM Field_Access" << "Your login may not change field access codes";
+    }
+    void invoicingRefusalsSayWhy()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        auto db = connectAs(role);
+        QVERIFY(db);
+        const QString counts = QStringLiteral("SELECT (SELECT count(*) FROM Invoice_Payment) || ' ' || (SELECT sum(Total) FROM Invoice) "
+                                              "|| ' ' || (SELECT Bus_Name FROM Business) || ' ' || (SELECT count(*) FROM Field_Access)");
+        const QString before = admin->scalar(counts).toString();
+        DbError error;
+        QVERIFY(!db->exec(sql, {}, &error));
+        QCOMPARE(error.kind, DbError::NotPermitted);
+        ScriptedMessages user;
+        QWidget screen;
+        Refusals::report(&screen, error, QStringLiteral(" Unable to Save"), QStringLiteral("%1"));
+        QCOMPARE(user.last().text, message);
+        QCOMPARE(admin->scalar(counts).toString(), before);
+    }
+
     // The rules the program reads agree with what the server enforces.
     void theProgramsViewOfTheRightsMatchesTheServers_data()
     {
@@ -612,7 +751,11 @@ private slots:
         QFETCH(QString, role);
         QFETCH(int, loginRole);
         const QString login = loginFor(role);
-        for (const TableDef &t : Schema::tables()) {
+        std::vector<TableDef> tables = Schema::tables();
+        tables.insert(tables.end(), InvoiceSchema::tableSet().tables.begin(), InvoiceSchema::tableSet().tables.end());
+        for (const QString &name : FieldTables::names())
+            tables.push_back(TableDef{name, {}});
+        for (const TableDef &t : tables) {
             for (const ColumnDef &c : t.columns) {
                 DbError e;
                 const bool serverSays = admin->scalar(QStringLiteral("SELECT has_column_privilege(?::name, ?::text, ?::text, 'SELECT')"),
@@ -626,6 +769,12 @@ private slots:
                                            .toLongLong() != 0;
                 QVERIFY2(mayUpdate == ServerPrivileges::mayUpdateColumn(LoginRole(loginRole), t.name, c.name),
                          qPrintable(QStringLiteral("update %1.%2").arg(t.name, c.name)));
+            }
+            if (t.columns.empty()) {
+                const bool reads = admin->scalar(QStringLiteral("SELECT has_table_privilege(?::name, ?::text, 'SELECT')"),
+                                                 {login, t.name.toLower()})
+                                       .toLongLong() != 0;
+                QVERIFY2(reads == ServerPrivileges::mayReadTable(LoginRole(loginRole), t.name), qPrintable(t.name));
             }
             const bool inserts = admin->scalar(QStringLiteral("SELECT has_any_column_privilege(?::name, ?::text, 'INSERT')"),
                                                {login, t.name.toLower()})

@@ -1,5 +1,6 @@
 #include "db/ExtraTables.h"
 
+#include "db/ServerRoles.h"
 #include "field/FieldTables.h"
 #include "invoices/InvoiceSchema.h"
 
@@ -63,7 +64,11 @@ bool ensure(Database &db, const TableSet &set, DbError *error)
         if (!db.exec(statement, {}, error))
             return false;
     }
-    return unit.commit(error);
+    // On a server with roles, each role gets its rights over them at once.
+    QStringList names;
+    for (const TableDef &t : set.tables)
+        names << t.name;
+    return ServerRoles::grantMadeTables(db, names, error) && unit.commit(error);
 }
 
 } // namespace ExtraTables

@@ -178,9 +178,6 @@ bool fill(Database &from, Database &to, bool occupied, qint64 *rows, DbError *er
         if (ok)
             ok = copyTable(from, to, t, rows, error);
     }
-    // On a server, the office's roles and their rights come with the tables.
-    if (ok && to.engine() == Database::Engine::Server)
-        ok = ServerRoles::apply(to, error);
     for (const TableDef &t : Schema::tables()) {
         if (!ok)
             break;
@@ -194,6 +191,10 @@ bool fill(Database &from, Database &to, bool occupied, qint64 *rows, DbError *er
     }
     if (ok)
         ok = copyExtraTables(from, to, occupied, rows, error);
+    // On a server, the office's roles and their rights come with the tables
+    // (those kept beside the nine too).
+    if (ok && to.engine() == Database::Engine::Server)
+        ok = ServerRoles::apply(to, error);
     return ok && writing.commit(error);
 }
 

@@ -1,9 +1,12 @@
 #include "db/ServerPrivileges.h"
 
+#include "db/ExtraTables.h"
 #include "db/Money.h"
 #include "db/Schema.h"
 
 #include <QList>
+
+#include <algorithm>
 
 namespace ServerPrivileges {
 
@@ -50,16 +53,39 @@ const QList<Hidden> &hiddenTable()
 }
 
 // The tables a labourer reads at all (less the columns above); every other
-// table, the clients and any table added later (invoices) among them, is
-// out of its sight until it is named here.
+// table, the clients and the invoices among them, is out of its sight until
+// it is named here.  Of the field entries it reads its own (row-level
+// security).
 const QStringList &labourerTables()
 {
     static const QStringList tables{QStringLiteral("Job"), QStringLiteral("Job_Task"), QStringLiteral("Job_Materials"),
                                     QStringLiteral("Job_Log"), QStringLiteral("Job_Log_Mat"), QStringLiteral("Employee"),
-                                    QStringLiteral("Materials"), QStringLiteral("Standard_Task")};
+                                    QStringLiteral("Materials"), QStringLiteral("Standard_Task"),
+                                    QStringLiteral("Field_Entry")};
     return tables;
 }
 
+// Tables only the manager reads: the hashes of the labourers' phone access
+// codes.
+const QStringList &managerTables()
+{
+    static const QStringList tables{QStringLiteral("Field_Access")};
+    return tables;
+}
+
+// The rows of a table a labourer reads (its own), as a condition on the
+// table's columns; %1 is the schema.  The log's are written out with its
+// other policies below.
+const QList<QPair<QString, QString>> &labourersOwnRows()
+{
+    static const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("Field_Entry"), QStringLiteral("employee_id IN (SELECT %1.tallyvane_labour_ids())")},
+    };
+    return rows;
+}
+
+// A table may have more than one row for a role: each gives its writes
+// with its own columns.
 struct Writes {
     LoginRole role;
     const char *table;
@@ -86,6 +112,17 @@ const QList<Writes> &writesTable()
          {QStringLiteral("Job_ID"), QStringLiteral("Task_ID"), QStringLiteral("MaterialCode"),
           QStringLiteral("MaterialDesc"), QStringLiteral("Number"), QStringLiteral("DateUsed")}},
         {R::Labourer, "Job_Task", Update, {QStringLiteral("Task_Completed")}},
+        // The bookkeeper issues invoices and credit notes and records
+        // payments: it adds them, takes the business's next invoice number,
+        // marks an invoice credited and frees the work a credit note gives
+        // back.  An issued invoice is not changed otherwise, and the business
+        // details are the manager's.
+        {R::Bookkeeper, "Business", Update, {QStringLiteral("Next_Number")}},
+        {R::Bookkeeper, "Invoice", Insert, {}},
+        {R::Bookkeeper, "Invoice", Update, {QStringLiteral("Credited_By")}},
+        {R::Bookkeeper, "Invoice_Line", Insert, {}},
+        {R::Bookkeeper, "Invoice_Billed", Insert | Delete, {}},
+        {R::Bookkeeper, "Invoice_Payment", Insert, {}},
     };
     return writes;
 }
@@ -103,6 +140,13 @@ QString contentsOf(const QString &table)
         {QStringLiteral("Job_Materials"), QStringLiteral("estimates")},
         {QStringLiteral("Job_Log"), QStringLiteral("this log entry")},
         {QStringLiteral("Job_Log_Mat"), QStringLiteral("the materials used on this log entry")},
+        {QStringLiteral("Business"), QStringLiteral("the business details")},
+        {QStringLiteral("Invoice"), QStringLiteral("invoices")},
+        {QStringLiteral("Invoice_Line"), QStringLiteral("invoices")},
+        {QStringLiteral("Invoice_Billed"), QStringLiteral("invoices")},
+        {QStringLiteral("Invoice_Payment"), QStringLiteral("invoices")},
+        {QStringLiteral("Field_Access"), QStringLiteral("field access codes")},
+        {QStringLiteral("Field_Entry"), QStringLiteral("field entries")},
     };
     for (const auto &[name, text] : words) {
         if (name.compare(table, Qt::CaseInsensitive) == 0)
@@ -120,11 +164,26 @@ const Hidden *hiddenOf(LoginRole role, const QString &table)
     return nullptr;
 }
 
-const Writes *writesOf(LoginRole role, const QString &table)
+QList<const Writes *> writesOf(LoginRole role, const QString &table)
 {
+    QList<const Writes *> found;
     for (const Writes &w : writesTable()) {
         if (w.role == role && table.compare(QLatin1String(w.table), Qt::CaseInsensitive) == 0)
-            return &w;
+            found << &w;
+    }
+    return found;
+}
+
+// The columns of a table of the schema or of a table set kept beside it.
+const TableDef *definitionOf(const QString &table)
+{
+    if (const TableDef *t = Schema::table(table))
+        return t;
+    for (const ExtraTables::TableSet *set : ExtraTables::all()) {
+        for (const TableDef &t : set->tables) {
+            if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+                return &t;
+        }
     }
     return nullptr;
 }
@@ -142,7 +201,7 @@ bool mayReadTable(LoginRole role, const QString &table)
         return false;
     if (role == R::Labourer && !contains(labourerTables(), table))
         return false;
-    return true;
+    return role == R::Manager || !contains(managerTables(), table);
 }
 
 bool mayReadColumn(LoginRole role, const QString &table, const QString &column)
@@ -156,7 +215,7 @@ bool mayReadColumn(LoginRole role, const QString &table, const QString &column)
 QStringList hiddenColumns(LoginRole role, const QString &table)
 {
     QStringList hidden;
-    if (const TableDef *t = Schema::table(table)) {
+    if (const TableDef *t = definitionOf(table)) {
         for (const ColumnDef &c : t->columns) {
             if (!mayReadColumn(role, table, c.name))
                 hidden << c.name;
@@ -169,16 +228,46 @@ bool mayWrite(LoginRole role, const QString &table, Write write)
 {
     if (role == R::Manager)
         return true;
-    const Writes *w = writesOf(role, table);
-    return w && (w->writes & write);
+    for (const Writes *w : writesOf(role, table)) {
+        if (w->writes & write)
+            return true;
+    }
+    return false;
 }
 
 bool mayUpdateColumn(LoginRole role, const QString &table, const QString &column)
 {
     if (role == R::Manager)
         return true;
-    const Writes *w = writesOf(role, table);
-    return w && (w->writes & Update) && (w->columns.isEmpty() || contains(w->columns, column));
+    for (const Writes *w : writesOf(role, table)) {
+        if ((w->writes & Update) && (w->columns.isEmpty() || contains(w->columns, column)))
+            return true;
+    }
+    return false;
+}
+
+bool mayReadEverything(LoginRole role)
+{
+    QStringList tables;
+    for (const TableDef &t : Schema::tables())
+        tables << t.name;
+    for (const ExtraTables::TableSet *set : ExtraTables::all()) {
+        for (const TableDef &t : set->tables)
+            tables << t.name;
+    }
+    return std::all_of(tables.cbegin(), tables.cend(), [role](const QString &table) {
+        return mayReadTable(role, table) && hiddenColumns(role, table).isEmpty();
+    });
+}
+
+QStringList onDemandTables()
+{
+    QStringList tables;
+    for (const ExtraTables::TableSet *set : ExtraTables::all()) {
+        for (const TableDef &t : set->tables)
+            tables << t.name;
+    }
+    return tables;
 }
 
 bool filledByServer(LoginRole role, const QString &table, const QString &column)
@@ -238,57 +327,86 @@ QString keyColumn(const TableDef &t)
     return QStringLiteral("rowid");
 }
 
-QString tableGrants(const Names &n, const TableDef &t)
+// The grants of one table, and the row-level security of a table a
+// labourer reads only its own rows of.  A table without a definition (the
+// field tables) has no key column of the program's and no hidden column.
+QString tableGrants(const Names &n, const QString &name)
 {
-    const QString table = n.schema + QLatin1Char('.') + serverName(t.name);
+    const TableDef *t = definitionOf(name);
+    const QString table = n.schema + QLatin1Char('.') + serverName(name);
     QStringList out;
     const QString everyGroup = joined({n.group(R::Manager), n.group(R::Bookkeeper), n.group(R::Labourer), n.group(R::Viewer)});
     out << QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC, %2").arg(table, everyGroup);
     out << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, n.group(R::Manager));
     for (LoginRole role : {R::Bookkeeper, R::Labourer, R::Viewer}) {
         const QString group = n.group(role);
-        if (mayReadTable(role, t.name)) {
-            const QStringList hidden = hiddenColumns(role, t.name);
+        if (mayReadTable(role, name)) {
+            const QStringList hidden = hiddenColumns(role, name);
             if (hidden.isEmpty()) {
                 out << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, group);
             } else {
                 QStringList readable{QStringLiteral("rowid")};
-                for (const ColumnDef &c : t.columns) {
+                for (const ColumnDef &c : t->columns) {
                     if (!contains(hidden, c.name))
                         readable << serverName(c.name);
                 }
                 out << QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(joined(readable), table, group);
             }
         }
-        const Writes *w = writesOf(role, t.name);
-        if (!w)
+        for (const Writes *w : writesOf(role, name)) {
+            const QString columns = w->columns.isEmpty()
+                ? QString()
+                : QStringLiteral(" (%1)").arg(joined(serverColumns(w->columns)));
+            if (w->writes & Insert)
+                out << QStringLiteral("GRANT INSERT%1 ON %2 TO %3").arg(columns, table, group);
+            if (w->writes & Update)
+                out << QStringLiteral("GRANT UPDATE%1 ON %2 TO %3").arg(columns, table, group);
+            if (w->writes & Delete)
+                out << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(table, group);
+        }
+    }
+    for (const auto &[owned, condition] : labourersOwnRows()) {
+        if (owned.compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        const QString columns = w->columns.isEmpty() ? QString()
-                                                     : QStringLiteral(" (%1)").arg(joined(serverColumns(w->columns)));
-        if (w->writes & Insert)
-            out << QStringLiteral("GRANT INSERT%1 ON %2 TO %3").arg(columns, table, group);
-        if (w->writes & Update)
-            out << QStringLiteral("GRANT UPDATE%1 ON %2 TO %3").arg(columns, table, group);
-        if (w->writes & Delete)
-            out << QStringLiteral("GRANT DELETE ON %1 TO %2").arg(table, group);
+        out << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table);
+        for (const char *policy : {"tallyvane_office", "tallyvane_own_read"})
+            out << QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(QLatin1String(policy), table);
+        out << QStringLiteral("CREATE POLICY tallyvane_office ON %1 TO %2, %3, %4 USING (true) WITH CHECK (true)")
+                   .arg(table, n.group(R::Manager), n.group(R::Bookkeeper), n.group(R::Viewer));
+        out << QStringLiteral("CREATE POLICY tallyvane_own_read ON %1 FOR SELECT TO %2 USING (%3)")
+                   .arg(table, n.group(R::Labourer), condition.arg(n.schema));
     }
+    if (!t)
+        return out.join(QStringLiteral(";\n"));
     // The key's sequence: read by the program for the key of a row it added
-    // (lastval), for every role that adds rows.
-    QStringList adders{n.group(R::Manager)};
-    for (LoginRole role : {R::Bookkeeper, R::Labourer}) {
-        if (mayWrite(role, t.name, Insert))
+    // (lastval), for every role that adds rows, and for a backup (its high
+    // water mark) by every role that reads everything.
+    QStringList adders{n.group(R::Manager)}, readers;
+    for (LoginRole role : {R::Bookkeeper, R::Labourer, R::Viewer}) {
+        if (mayWrite(role, name, Insert))
             adders << n.group(role);
+        else if (mayReadEverything(role))
+            readers << n.group(role);
     }
-    out << QStringLiteral("DO $grant$ BEGIN EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO %3', "
-                          "pg_get_serial_sequence('%1', '%2')); END $grant$")
-               .arg(QString(table).replace(QLatin1Char('\''), QStringLiteral("''")), keyColumn(t),
-                    QString(joined(adders)).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const QString grant = QStringLiteral("DO $grant$ BEGIN EXECUTE format('GRANT %4 ON SEQUENCE %s TO %3', "
+                                         "pg_get_serial_sequence('%1', '%2')); END $grant$");
+    const QString quotedTable = QString(table).replace(QLatin1Char('\''), QStringLiteral("''"));
+    out << grant.arg(quotedTable, keyColumn(*t), QString(joined(adders)).replace(QLatin1Char('\''), QStringLiteral("''")),
+                     QStringLiteral("USAGE, SELECT"));
+    if (!readers.isEmpty())
+        out << grant.arg(quotedTable, keyColumn(*t), QString(joined(readers)).replace(QLatin1Char('\''), QStringLiteral("''")),
+                         QStringLiteral("SELECT"));
     return out.join(QStringLiteral(";\n"));
 }
 
 } // namespace
 
-QStringList statements(const Names &n)
+QString tableStatements(const Names &names, const QString &table)
+{
+    return tableGrants(names, table);
+}
+
+QStringList statements(const Names &n, const QStringList &onDemand)
 {
     const QString s = n.schema;
     const QString m = n.group(R::Manager), b = n.group(R::Bookkeeper), l = n.group(R::Labourer), v = n.group(R::Viewer);
@@ -309,9 +427,26 @@ QStringList statements(const Names &n)
     out << QStringLiteral("CREATE OR REPLACE FUNCTION %1.tallyvane_labour_name() RETURNS citext LANGUAGE sql STABLE "
                           "AS $name$ SELECT emp_name FROM %1.tallyvane_login_labour WHERE login = current_user $name$")
                .arg(s);
+    // The labour list's keys of that name, for tables that name the labourer
+    // by key.  A function rather than a subquery in a policy, so that the
+    // policy holds no hold on the labour table (which --force drops).
+    out << QStringLiteral("CREATE OR REPLACE FUNCTION %1.tallyvane_labour_ids() RETURNS SETOF bigint LANGUAGE sql "
+                          "STABLE AS $ids$ SELECT e.id FROM %1.employee e WHERE e.emp_name = %1.tallyvane_labour_name() "
+                          "$ids$")
+               .arg(s);
+    // A manager may make the tables that are made on first use (invoicing,
+    // field logging); they are granted as they are made.  Only the owner of
+    // the schema can give that right; another login that writes the master
+    // project leaves it to the owner.
+    out << QStringLiteral("DO $create$ BEGIN IF has_schema_privilege((SELECT relnamespace FROM pg_class WHERE oid = "
+                          "to_regclass('%1.job')), 'CREATE WITH GRANT OPTION') THEN "
+                          "GRANT CREATE ON SCHEMA %2 TO %3; END IF; END $create$")
+               .arg(QString(s).replace(QLatin1Char('\''), QStringLiteral("''")), s, m);
 
     for (const TableDef &t : Schema::tables())
-        out << tableGrants(n, t);
+        out << tableGrants(n, t.name);
+    for (const QString &table : onDemand)
+        out << tableGrants(n, table);
 
     // A key written by the program moves the counter past it: the counter
     // belongs to the tables' owner, so the trigger runs with its rights.

@@ -11,10 +11,10 @@
 // server enforce them (statements()) and the program's own view of them
 // (which columns a role may read, which writes it may make, and the words of
 // a refusal) are both derived from the tables in ServerPrivileges.cpp, so
-// they never disagree.  A table added to the schema (invoices) gets its
-// rights there at once: the manager may do everything with it, the
-// bookkeeper and the viewer read it, the labourer does not see it, and no
-// role but the manager writes it until a row of those tables says so.
+// they never disagree.  A table added to the schema gets its rights there at
+// once: the manager may do everything with it, the bookkeeper and the viewer
+// read it, the labourer does not see it, and no role but the manager writes
+// it until a row of those tables says so.
 namespace ServerPrivileges {
 
 enum Write { Insert = 1, Update = 2, Delete = 4 };
@@ -33,6 +33,10 @@ QStringList hiddenColumns(LoginRole role, const QString &table);
 bool mayWrite(LoginRole role, const QString &table, Write write);
 // Whether the role may change the column of existing rows.
 bool mayUpdateColumn(LoginRole role, const QString &table, const QString &column);
+
+// Whether the role reads every column of every table a copy of the master
+// project holds (a backup needs to).
+bool mayReadEverything(LoginRole role);
 
 // Whether the server works the column out for the role's writes (a
 // labourer's log cost and the prices of its materials used, from rates and
@@ -57,7 +61,15 @@ struct Names {
 // master tables of one database: the login-to-labour table, table and column
 // privileges, the labourer's row-level security, and the triggers that cost a
 // labourer's entries on the server (the labourer may not read the rates).
-// The group roles must exist.  Safe to run again.
-QStringList statements(const Names &names);
+// onDemand names the tables made on first use that the database holds.  The
+// group roles must exist.  Safe to run again.
+QStringList statements(const Names &names, const QStringList &onDemand);
+
+// The tables made on first use (invoicing, field logging) that the
+// statements above cover when they are there.
+QStringList onDemandTables();
+// The grants of one table (and its row-level security), for a table made on
+// first use in a database whose roles exist; run by the table's owner.
+QString tableStatements(const Names &names, const QString &table);
 
 } // namespace ServerPrivileges

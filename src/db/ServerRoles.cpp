@@ -1,6 +1,7 @@
 #include "db/ServerRoles.h"
 
 #include "db/Database.h"
+#include "db/ExtraTables.h"
 #include "db/PgDatabase.h"
 #include "db/ServerPrivileges.h"
 
@@ -98,6 +99,26 @@ std::optional<Groups> groupsOf(Database &db, const QString &login, DbError *erro
     return g;
 }
 
+// The schema that holds the master tables, as its quoted identifier.
+QString masterSchema(Database &db, DbError *error)
+{
+    const QString schema = text(db,
+                                QStringLiteral("SELECT n.nspname FROM pg_class c JOIN pg_namespace n "
+                                               "ON n.oid = c.relnamespace WHERE c.oid = to_regclass('job')"),
+                                {}, error);
+    if (error && !*error && schema.isEmpty())
+        *error = DbError(DbError::NotMasterFile, QStringLiteral("the database has no table Job"));
+    return schema.isEmpty() ? QString() : identifier(schema);
+}
+
+ServerPrivileges::Names namesIn(const QString &database, const QString &schema)
+{
+    ServerPrivileges::Names names;
+    names.schema = schema;
+    names.group = [database](LoginRole role) { return identifier(groupRole(database, role)); };
+    return names;
+}
+
 bool failWith(QString *errorText, const QString &text)
 {
     if (errorText)
@@ -125,13 +146,13 @@ bool apply(Database &db, DbError *error)
 {
     DbError e;
     const QString database = currentDatabase(db, &e);
-    const QString schema = e ? QString()
-                             : text(db,
-                                    QStringLiteral("SELECT n.nspname FROM pg_class c JOIN pg_namespace n "
-                                                   "ON n.oid = c.relnamespace WHERE c.oid = to_regclass('job')"),
-                                    {}, &e);
-    if (!e && schema.isEmpty())
-        e = DbError(DbError::NotMasterFile, QStringLiteral("the database has no table Job"));
+    const QString schema = e ? QString() : masterSchema(db, &e);
+    // The tables made on first use are granted when they are there.
+    QStringList onDemand;
+    for (const QString &table : ServerPrivileges::onDemandTables()) {
+        if (!e && ExtraTables::present(db, table, &e))
+            onDemand << table;
+    }
     if (e) {
         if (error)
             *error = e;
@@ -144,10 +165,7 @@ bool apply(Database &db, DbError *error)
                                  "CREATE ROLE %2 NOLOGIN; END IF; END $role$")
                       .arg(name, identifier(name));
     }
-    ServerPrivileges::Names names;
-    names.schema = identifier(schema);
-    names.group = [&](LoginRole role) { return identifier(groupRole(database, role)); };
-    script << ServerPrivileges::statements(names);
+    script << ServerPrivileges::statements(namesIn(database, schema), onDemand);
     if (!runAsWritten(db, script.join(QStringLiteral(";\n")), &e)) {
         if (e.kind == DbError::NotPermitted || e.detail.contains(QLatin1String("permission denied to create role")))
             e = DbError(DbError::NotPermitted,
@@ -160,6 +178,39 @@ bool apply(Database &db, DbError *error)
     }
     if (error)
         *error = DbError();
+    return true;
+}
+
+bool grantMadeTables(Database &db, const QStringList &tables, DbError *error)
+{
+    if (db.engine() != Database::Engine::Server)
+        return true;
+    DbError e;
+    const QString database = currentDatabase(db, &e);
+    QVariantList groups;
+    for (LoginRole role : LoginRoles::grantable())
+        groups << groupRole(database, role);
+    const qint64 existing =
+        e ? 0 : db.scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname IN (?, ?, ?, ?)"), groups, &e).toLongLong();
+    if (!e && existing < groups.size())
+        return true;  // a master project without roles: every login may do everything
+    const QString schema = e ? QString() : masterSchema(db, &e);
+    QStringList script;
+    for (const QString &table : tables) {
+        const QString name = schema + QLatin1Char('.') + table.toLower();
+        script << ServerPrivileges::tableStatements(namesIn(database, schema), table);
+        // The owner of the master tables keeps every right over them too,
+        // whichever manager's login made them.
+        script << QStringLiteral("DO $owner$ BEGIN EXECUTE format('GRANT ALL ON %1 TO %I', (SELECT pg_get_userbyid(relowner) "
+                                 "FROM pg_class WHERE oid = to_regclass('%2.job'))); END $owner$")
+                      .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")),
+                           QString(schema).replace(QLatin1Char('\''), QStringLiteral("''")));
+    }
+    if (e || !runAsWritten(db, script.join(QStringLiteral(";\n")), &e)) {
+        if (error)
+            *error = e;
+        return false;
+    }
     return true;
 }
 

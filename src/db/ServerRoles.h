@@ -29,6 +29,12 @@ QString groupRole(const QString &database, LoginRole role);
 // server.
 bool apply(Database &db, DbError *error);
 
+// Gives the roles their rights over tables just made on first use
+// (invoicing, field logging), in the caller's transaction, when the master
+// project has roles; nothing otherwise, and nothing for a file.  The login
+// that made the tables runs it.
+bool grantMadeTables(Database &db, const QStringList &tables, DbError *error);
+
 // A login and what it was granted in one master project.
 struct Login {
     QString login;

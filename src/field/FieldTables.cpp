@@ -1,6 +1,7 @@
 #include "field/FieldTables.h"
 
 #include "db/Database.h"
+#include "db/ExtraTables.h"
 
 namespace FieldTables {
 
@@ -63,6 +64,8 @@ bool ensure(Database &db, DbError *error)
 
 bool present(Database &db)
 {
+    // Asked of the catalogue, so that a login that may not read the tables
+    // (a role without the access codes) still learns they are there.
     DbError error;
     return ExtraTables::present(db, tableSet().tables.front().name, &error) && !error;
 }
