@@ -73,6 +73,9 @@ QString AutomaticBackup::statusText(const MasterFileBackup::Result &result, cons
         const QString shown = Database::displayLocation(master);
         if (result.ok())
             return QStringLiteral("Master project at %1 backed up to %2").arg(shown, path);
+        if (result.copy.outcome == MasterFileCopy::Outcome::NotPermitted)
+            return QStringLiteral("The daily backup of the master project at %1 was skipped: %2")
+                .arg(shown, MasterFileBackup::failureText(result.copy, DataLocation::backupFolder()));
         return QStringLiteral("The daily backup of the master project at %1 failed: %2")
             .arg(shown, MasterFileBackup::failureText(result.copy, DataLocation::backupFolder()));
     }

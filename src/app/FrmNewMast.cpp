@@ -196,6 +196,7 @@ void FrmNewMast::report(const MasterFileCopy::Result &result, const QString &tar
         showError(this, QStringLiteral("There is not enough space on the disk for %1.").arg(native(target)));
         return;
     case Outcome::SameFile:
+    case Outcome::NotPermitted:
     case Outcome::Failed:
         showError(this, QStringLiteral("Copying to %1 failed: %2").arg(native(target), result.detail));
         return;

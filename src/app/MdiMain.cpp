@@ -8,6 +8,7 @@
 #include "app/HelpWindow.h"
 #include "app/LocationCheck.h"
 #include "app/PasswordPrompt.h"
+#include "app/RoleGate.h"
 #include "reports/FrmPortfolio.h"
 #include "reports/Reports.h"
 #include "app/Messages.h"
@@ -71,7 +72,31 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     addExtraActions();
     addServerConnection();
     addFieldLogging();
+    for (QMenu *menu : {ui->mnuFile, ui->mnuLog, ui->mnuMaint})
+        menu->setToolTipsVisible(true);
+    connect(RoleGate::Announcer::instance(), &RoleGate::Announcer::roleKnown, this, &MdiMain::followRole);
     load();
+}
+
+// The menu items and toolbar buttons the login's role may not use are
+// disabled, saying why, as soon as a screen has connected; another master
+// project starts with everything offered until its role is known (the
+// server refuses what the role may not do in any case).
+void MdiMain::followRole(LoginRole role)
+{
+    using RoleGate::Use;
+    const QList<std::tuple<Use, QAction *, QWidget *>> items = {
+        {Use::AddProject, ui->mnuFileNewPro, ui->fbtnJobs},
+        {Use::LogWork, ui->mnuLogEnt, ui->fbtnEntry},
+        {Use::SeeClients, ui->mnuMaintClnt, ui->fbtnClients},
+        {Use::SeeBusiness, ui->mnuMaintBus, nullptr},
+        {Use::FieldLogging, findChild<QAction *>(QStringLiteral("mnuFileField")), nullptr},
+        {Use::BackUp, findChild<QAction *>(QStringLiteral("mnuFileBackup")), nullptr},
+    };
+    for (const auto &[use, action, button] : items) {
+        RoleGate::follow(role, use, action);
+        RoleGate::follow(role, use, button);
+    }
 }
 
 // File > Connect to a Server: the other way to open a master project, a
@@ -281,6 +306,7 @@ void MdiMain::on_mnuFileOp_triggered()
 void MdiMain::useMasterFile(const QString &path)
 {
     Settings::setLocation(path);
+    followRole(LoginRole::Manager);
     showLocationInTitle();
     const QString shown = Settings::location();
     StatusNote::tell(tr("Master project file: %1")

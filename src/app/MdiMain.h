@@ -3,6 +3,7 @@
 #include "app/FrmAbout.h"
 #include "app/FrmTip.h"
 #include "app/HelpWindow.h"
+#include "db/LoginRole.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -110,6 +111,7 @@ private:
     void addExtraActions();
     void addServerConnection();
     void addFieldLogging();
+    void followRole(LoginRole role);
     void showLocationInTitle();
     void showConnectionSecurity();
     QWidget *openScreen(const QString &name);

@@ -3,6 +3,7 @@
 #include "app/LockWaitCursor.h"
 #include "app/Messages.h"
 #include "app/PasswordPrompt.h"
+#include "app/RoleGate.h"
 #include "db/Availability.h"
 #include "db/Formatting.h"
 #include "db/RecordSet.h"
@@ -50,6 +51,9 @@ std::shared_ptr<Database> openScreenDatabase(QWidget *screen, const QList<Record
         Messages::inform(screen, m.text, m.title);
         return result.db;
     }
+    // The main window's menu and toolbar follow the role of the login.
+    if (result.db)
+        RoleGate::Announcer::instance()->announce(result.db->loginRole());
     return result.db;
 }
 

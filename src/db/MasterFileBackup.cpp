@@ -1,6 +1,8 @@
 #include "db/MasterFileBackup.h"
 
 #include "db/Database.h"
+#include "db/ServerPrivileges.h"
+#include "db/Settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -115,6 +117,16 @@ Result backUp(const QString &master, const QString &folder, const QString &passw
         result.copy = MasterFileCopy::Result{MasterFileCopy::Outcome::TargetRefused, native(folder)};
         return result;
     }
+    // A backup reads everything; a login whose role may not (a labourer, a
+    // viewer) leaves it to the office rather than fail part way.
+    if (Database::isServerLocation(master)) {
+        DbError error;
+        const std::shared_ptr<Database> db = Database::open(master, Settings::passwordFor(master), &error);
+        if (db && !ServerPrivileges::mayReadEverything(db->loginRole())) {
+            result.copy = MasterFileCopy::Result{MasterFileCopy::Outcome::NotPermitted, LoginRoles::name(db->loginRole())};
+            return result;
+        }
+    }
     const QString target = QDir(folder).filePath(fileNameFor(master, when));
     result.copy = MasterFileCopy::copy(master, target, password);
     if (!result.copy.ok())
@@ -147,6 +159,9 @@ QString failureText(const MasterFileCopy::Result &result, const QString &target)
         return QStringLiteral("%1 is a folder.").arg(native(target));
     case Outcome::DiskFull:
         return QStringLiteral("There is not enough space on the disk for %1.").arg(native(target));
+    case Outcome::NotPermitted:
+        return QStringLiteral("Your login's role (%1) may not read the whole master project, so this login does not "
+                              "back it up; a manager's or bookkeeper's login does.").arg(result.detail);
     case Outcome::Failed:
         break;
     }

@@ -24,6 +24,7 @@ enum class Outcome {
     TargetRefused,       // no permission to write there (or a read-only disk)
     TargetIsFolder,
     DiskFull,
+    NotPermitted,        // the login's role may not read all of a master project on a server
     Failed               // anything else; detail says what
 };
 

@@ -3,6 +3,8 @@
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
+#include "app/RoleGate.h"
+#include "db/Database.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Formatting.h"
@@ -54,6 +56,8 @@ bool FrmBusiness::open()
         return false;
     }
     show(*details);
+    // The details are the manager's to change.
+    RoleGate::gate(m_db->loginRole(), RoleGate::Use::ChangeBusiness, {m_ui->cmdLogo, m_ui->cmdClearLogo, m_ui->cmdSave});
     return true;
 }
 

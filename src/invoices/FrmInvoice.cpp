@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/Refusals.h"
+#include "app/RoleGate.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
@@ -92,6 +93,11 @@ bool FrmInvoice::open()
         return false;
     }
     m_business = *business;
+    // What the login's role may not do stays disabled, saying why.
+    const LoginRole role = m_db->loginRole();
+    RoleGate::gate(role, RoleGate::Use::IssueInvoices,
+                   {m_ui->cmdAddLine, m_ui->cmdRemoveLine, m_ui->cmdIssue, m_ui->cmdCredit});
+    RoleGate::gate(role, RoleGate::Use::RecordPayments, {m_ui->cmdPay});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "invoices/ProjectInvoicesView.h"
 
 #include "db/ExtraTables.h"
+#include "db/ServerPrivileges.h"
 #include "db/Formatting.h"
 
 #include <QHeaderView>
@@ -55,7 +56,9 @@ void fill(QTableWidget *grid, const QVector<IssuedInvoice> &invoices)
 bool show(QTableWidget *grid, Database &db, qint64 jobId, DbError *error)
 {
     QVector<IssuedInvoice> invoices;
-    const bool there = ExtraTables::present(db, QStringLiteral("Invoice"), error);
+    // A login whose role may not read invoices is shown none.
+    const bool there = ServerPrivileges::mayReadTable(db.loginRole(), QStringLiteral("Invoice"))
+        && ExtraTables::present(db, QStringLiteral("Invoice"), error);
     if (error && *error) {
         fill(grid, {});
         return false;

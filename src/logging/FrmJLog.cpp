@@ -1,6 +1,7 @@
 #include "logging/FrmJLog.h"
 
 #include "app/DeleteQuestion.h"
+#include "app/RoleGate.h"
 #include "app/Messages.h"
 #include "invoices/InvoiceMarks.h"
 #include "field/FieldTables.h"
@@ -184,6 +185,9 @@ bool FrmJLog::open()
     dtaJLJob->setRecordSource(kProjects);
     dtaJLEmp->setRecordSource(kEmployees);
     dtaJLClnt->setRecordSource(kClients);
+    // What the login's role may not do stays disabled, saying why.
+    RoleGate::gate(m_db->loginRole(), RoleGate::Use::ChangeLog, {m_ui->cmdEdit});
+    RoleGate::gate(m_db->loginRole(), RoleGate::Use::DeleteLog, {m_ui->cmdDel});
     return true;
 }
 

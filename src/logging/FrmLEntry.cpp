@@ -3,6 +3,8 @@
 #include "app/DeleteQuestion.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
+#include "app/RoleGate.h"
+#include "db/ServerPrivileges.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
@@ -193,6 +195,13 @@ bool FrmLEntry::open()
     // Beside the hours: how the entry compares with the task's and project's estimates.
     new OverrunIndicator(this, m_db,
                          {m_ui->txtProj, m_ui->txtTaskID, m_ui->txtPJHrs, m_ui->txtEmpRate, [this]() { return m_editMode; }});
+    // What the login's role may not do stays disabled, saying why.
+    const LoginRole role = m_db->loginRole();
+    RoleGate::gate(role, RoleGate::Use::LogWork, {m_ui->cmdPJob, m_ui->cmdSave});
+    RoleGate::gate(role, RoleGate::Use::LogMaterials,
+                   {m_ui->cmdAddJobMat, m_ui->cmdAddMat, m_ui->cmdEJmat, m_ui->cmdEmat, m_ui->cmdRemove});
+    RoleGate::gate(role, RoleGate::Use::AddProject, {m_ui->cmdNewPro});
+    RoleGate::gate(role, RoleGate::Use::AddLabour, {m_ui->cmdNewEmp});
     return true;
 }
 
@@ -639,7 +648,10 @@ void FrmLEntry::removeOrphanedPendingMaterials()
 {
     // Pending rows of screens that opened more than ProvisionalKey::kOrphanAgeDays
     // (30) days ago and never cleaned up (a crash, a lost connection).  Screens still open are younger and
-    // keep theirs; rows of any other kind are never touched.
+    // keep theirs; rows of any other kind are never touched.  A login whose
+    // role may not delete them leaves them to the office.
+    if (!ServerPrivileges::mayWrite(m_db->loginRole(), QStringLiteral("Job_Log_Mat"), ServerPrivileges::Delete))
+        return;
     dtaLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID < 0 AND Task_ID > ?"),
                        {ProvisionalKey::orphanedAbove()});
 }

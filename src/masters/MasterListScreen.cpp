@@ -121,6 +121,7 @@ bool MasterListScreen::open()
     // What the login's role may not change stays disabled, saying why.
     RoleGate::forbidWrites(m_db->loginRole(), m_list->baseTable(),
                            {m_controls.add, {m_controls.edit, m_controls.save}, m_controls.del});
+    RoleGate::forbidWrites(m_db->loginRole(), m_list->baseTable(), {m_import, {}, nullptr});
     return true;
 }
 

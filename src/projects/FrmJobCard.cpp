@@ -3,6 +3,8 @@
 #include "app/DeleteQuestion.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
+#include "app/RoleGate.h"
+#include "db/ServerPrivileges.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "app/StatusNote.h"
@@ -217,6 +219,15 @@ bool FrmJobCard::open()
     m_ui->dbcTask->setEditText(QString());
     m_ui->SSTab1->setEnabled(true);
     m_ui->SSTab1->setCurrentIndex(0);
+    // What the login's role may not do stays disabled, saying why.
+    const LoginRole role = m_db->loginRole();
+    RoleGate::gate(role, RoleGate::Use::ChangeEstimate, {m_ui->cmdTAdd, m_ui->cmdTAdd2, m_ui->cmdDelTask, m_ui->cmdDelTask2,
+                                                         m_ui->cmdAdd, m_ui->cmdAdd2, m_ui->cmdDel, m_ui->cmdDelMat2});
+    RoleGate::gate(role, RoleGate::Use::ChangeProject, {m_ui->cmdJAdd, m_ui->cmdSave});
+    RoleGate::gate(role, RoleGate::Use::InvoiceProject, {m_ui->cmdISave});
+    RoleGate::gate(role, RoleGate::Use::SeeInvoices, {m_ui->dbgProjInvoices});
+    RoleGate::gate(role, RoleGate::Use::AddClient, {m_ui->cmdNewClnt});
+    RoleGate::gate(role, RoleGate::Use::AddMaterial, {m_ui->cmdNewMat});
     return true;
 }
 
@@ -260,6 +271,9 @@ void FrmJobCard::headerChanged()
 
 void FrmJobCard::reloadClients()
 {
+    // A login whose role may not read the clients keeps the project's own.
+    if (m_db && !ServerPrivileges::mayReadTable(m_db->loginRole(), QStringLiteral("Client")))
+        return;
     dtaClient->setRecordSource(kClientNames);
     dtaClient->refresh();
     fillListBox(m_ui->dbcClient, columnTexts(*dtaClient));

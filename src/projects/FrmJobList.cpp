@@ -1,6 +1,7 @@
 #include "projects/FrmJobList.h"
 
 #include "app/DeleteQuestion.h"
+#include "app/RoleGate.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
 #include "invoices/FrmInvoice.h"
@@ -104,6 +105,9 @@ bool FrmJobList::open()
     WaitCursor busy;
     m_ui->optBoth->setChecked(true);
     applyFilter(Filter::Both);
+    // What the login's role may not do stays disabled, saying why.
+    RoleGate::gate(m_db->loginRole(), RoleGate::Use::DeleteProject, {m_ui->cmdJLDel});
+    RoleGate::gate(m_db->loginRole(), RoleGate::Use::SeeInvoices, {m_ui->cmdInvoice});
     return true;
 }
 

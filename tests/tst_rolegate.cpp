@@ -1,0 +1,271 @@
+#include "OfficeLogins.h"
+#include "ScriptedMessages.h"
+#include "ShellFixture.h"
+#include "TestEnvironment.h"
+
+#include "app/AutomaticBackup.h"
+#include "app/MdiMain.h"
+#include "app/RoleGate.h"
+#include "app/ScreenRegistry.h"
+#include "db/Database.h"
+#include "db/MasterFileBackup.h"
+#include "db/Settings.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QPointer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(LoginRole)
+Q_DECLARE_METATYPE(RoleGate::Use)
+
+// What the program offers each role of an office on a server: the menu
+// items, toolbar buttons and screen controls a role may not use are
+// disabled, with a tooltip that says why.
+class TestRoleGate : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> shell;
+    OfficeLogins office;
+
+    static QString role(LoginRole r) { return LoginRoles::name(r); }
+
+private slots:
+    void initTestCase()
+    {
+        shell = std::make_unique<ShellFixture>();
+        QString why;
+        if (!office.make(shell->env, QStringLiteral("rolegate"), &why)) {
+            if (TestEnvironment::serverSocket().isEmpty())
+                QSKIP(qPrintable(why));
+            QFAIL(qPrintable(why));
+        }
+    }
+    void cleanupTestCase() { shell.reset(); }
+
+    // The rule, role by role: what each may not do and the words it is told.
+    void whatEachRoleMayUse_data()
+    {
+        QTest::addColumn<LoginRole>("who");
+        QTest::addColumn<RoleGate::Use>("use");
+        QTest::addColumn<QString>("why");
+        using U = RoleGate::Use;
+        const LoginRole M = LoginRole::Manager, B = LoginRole::Bookkeeper, L = LoginRole::Labourer, V = LoginRole::Viewer;
+        const QString estimates = QStringLiteral("Your login may not change estimates");
+        const QString projects = QStringLiteral("Your login may not change projects");
+        const QString invoices = QStringLiteral("Your login may not change invoices");
+        const QString logWork = QStringLiteral("Your login may not log work");
+        const QString backup = QStringLiteral("A backup reads the whole master project, and your login may not read all of it");
+        const QList<std::tuple<LoginRole, U, QString>> rows = {
+            {M, U::ChangeEstimate, {}}, {B, U::ChangeEstimate, estimates}, {L, U::ChangeEstimate, estimates},
+            {V, U::ChangeEstimate, estimates},
+            {M, U::AddProject, {}}, {B, U::AddProject, projects}, {V, U::AddProject, projects},
+            {B, U::ChangeProject, projects}, {L, U::ChangeProject, projects},
+            {M, U::InvoiceProject, {}}, {B, U::InvoiceProject, {}},
+            {V, U::InvoiceProject, QStringLiteral("Your login may not invoice projects")},
+            {M, U::LogWork, {}}, {L, U::LogWork, {}}, {B, U::LogWork, logWork}, {V, U::LogWork, logWork},
+            {L, U::LogMaterials, {}}, {V, U::LogMaterials, QStringLiteral("Your login may not change the materials used on this log entry")},
+            {L, U::ChangeLog, {}}, {B, U::ChangeLog, QStringLiteral("Your login may not correct log entries")},
+            {L, U::DeleteLog, QStringLiteral("Your login may not delete log entries")}, {M, U::DeleteLog, {}},
+            {B, U::DeleteProject, projects}, {M, U::DeleteProject, {}},
+            {L, U::SeeClients, QStringLiteral("Your login may not read clients")}, {V, U::SeeClients, {}},
+            {B, U::AddClient, {}}, {V, U::AddClient, QStringLiteral("Your login may not change clients")},
+            {B, U::AddMaterial, QStringLiteral("Your login may not change materials")},
+            {B, U::AddLabour, QStringLiteral("Your login may not change labour rates")},
+            {B, U::SeeInvoices, {}}, {V, U::SeeInvoices, {}}, {L, U::SeeInvoices, QStringLiteral("Your login may not read invoices")},
+            {M, U::IssueInvoices, {}}, {B, U::IssueInvoices, {}}, {V, U::IssueInvoices, invoices}, {L, U::IssueInvoices, invoices},
+            {B, U::RecordPayments, {}}, {V, U::RecordPayments, QStringLiteral("Your login may not record payments")},
+            {V, U::SeeBusiness, {}}, {L, U::SeeBusiness, QStringLiteral("Your login may not read the business details")},
+            {M, U::ChangeBusiness, {}}, {B, U::ChangeBusiness, QStringLiteral("Your login may not change the business details")},
+            {M, U::FieldLogging, {}}, {B, U::FieldLogging, QStringLiteral("Your login may not change field access codes")},
+            {M, U::BackUp, {}}, {B, U::BackUp, {}}, {V, U::BackUp, backup}, {L, U::BackUp, backup},
+        };
+        for (const auto &[who, use, why] : rows)
+            QTest::addRow("%s %d", qPrintable(role(who)), int(use)) << who << use << why;
+    }
+    void whatEachRoleMayUse()
+    {
+        QFETCH(LoginRole, who);
+        QFETCH(RoleGate::Use, use);
+        QFETCH(QString, why);
+        QCOMPARE(RoleGate::whyNot(who, use), why);
+    }
+
+    // The main window's menu and toolbar follow the role a screen's
+    // connection announces, and offer everything again for another master
+    // project.
+    void theMainWindowFollowsTheRole_data()
+    {
+        QTest::addColumn<LoginRole>("who");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("why");
+        const LoginRole M = LoginRole::Manager, B = LoginRole::Bookkeeper, L = LoginRole::Labourer, V = LoginRole::Viewer;
+        const QString projects = QStringLiteral("Your login may not change projects");
+        const QString logWork = QStringLiteral("Your login may not log work");
+        const QString backup = QStringLiteral("A backup reads the whole master project, and your login may not read all of it");
+        const QList<std::tuple<LoginRole, const char *, QString>> rows = {
+            {M, "fbtnJobs", {}}, {M, "mnuLogEnt", {}}, {M, "mnuFileBackup", {}},
+            {B, "fbtnJobs", projects}, {B, "mnuLogEnt", logWork}, {B, "fbtnEntry", logWork},
+            {B, "mnuMaintBus", {}}, {B, "mnuFileBackup", {}},
+            {B, "mnuFileField", QStringLiteral("Your login may not change field access codes")},
+            {L, "mnuLogEnt", {}}, {L, "fbtnEntry", {}}, {L, "mnuMaintClnt", QStringLiteral("Your login may not read clients")},
+            {L, "fbtnClients", QStringLiteral("Your login may not read clients")},
+            {L, "mnuMaintBus", QStringLiteral("Your login may not read the business details")}, {L, "mnuFileBackup", backup},
+            {V, "mnuLogEnt", logWork}, {V, "mnuMaintClnt", {}}, {V, "mnuFileBackup", backup}, {V, "fbtnJobs", projects},
+        };
+        for (const auto &[who, item, why] : rows)
+            QTest::addRow("%s: %s", qPrintable(role(who)), item) << who << QString::fromLatin1(item) << why;
+    }
+    void theMainWindowFollowsTheRole()
+    {
+        QFETCH(LoginRole, who);
+        QFETCH(QString, item);
+        QFETCH(QString, why);
+        shell->main->useMasterFile(office.locationAs(who));
+        // A screen connecting announces the role (screenControlsFollowTheRole
+        // checks that it does).
+        RoleGate::Announcer::instance()->announce(who);
+        // The main window's own menu item or toolbar button (screens may
+        // have buttons of the same name).
+        QObject *found = ShellFixture::menuItem(*shell->main, item);
+        if (!found)
+            found = shell->main->findChild<QWidget *>(QStringLiteral("Toolbar1"))->findChild<QWidget *>(item);
+        QVERIFY2(found, qPrintable(item));
+        const bool enabled = found->property("enabled").toBool();
+        QCOMPARE(enabled, why.isEmpty());
+        if (!why.isEmpty())
+            QCOMPARE(found->property("toolTip").toString(), why);
+        // Another master project: offered again, with the item's own tooltip.
+        shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
+        QVERIFY(found->property("enabled").toBool());
+        QVERIFY(found->property("toolTip").toString() != why || why.isEmpty());
+    }
+
+    // A backup reads the whole master project: the login of a role that may
+    // not read all of it skips the daily backup and says why; a
+    // bookkeeper's login backs it up.
+    void theBackupFollowsTheRole_data()
+    {
+        QTest::addColumn<LoginRole>("who");
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow("manager") << LoginRole::Manager << false;
+        QTest::newRow("bookkeeper") << LoginRole::Bookkeeper << false;
+        QTest::newRow("viewer") << LoginRole::Viewer << true;
+        QTest::newRow("labourer") << LoginRole::Labourer << true;
+    }
+    void theBackupFollowsTheRole()
+    {
+        QFETCH(LoginRole, who);
+        QFETCH(bool, skipped);
+        const QString folder = shell->env.scratchPath(QStringLiteral("backups-") + role(who));
+        const QString master = office.locationAs(who);
+        const MasterFileBackup::Result result =
+            MasterFileBackup::backUp(master, folder, Settings::databasePassword(), QDateTime::currentDateTime(), 3);
+        if (!skipped) {
+            QVERIFY2(result.ok(), qPrintable(MasterFileBackup::failureText(result.copy, folder)));
+            QVERIFY(QFileInfo(result.path).isFile());
+            return;
+        }
+        QCOMPARE(result.copy.outcome, MasterFileCopy::Outcome::NotPermitted);
+        QVERIFY(result.path.isEmpty());
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        QCOMPARE(AutomaticBackup::statusText(result, master),
+                 QStringLiteral("The daily backup of the master project at %1 was skipped: Your login's role (%2) may not "
+                                "read the whole master project, so this login does not back it up; a manager's or "
+                                "bookkeeper's login does.")
+                     .arg(Database::displayLocation(master), role(who)));
+    }
+
+    // On each screen, the controls the role may not use are disabled with
+    // the reason; the others are left to the screen.
+    void screenControlsFollowTheRole_data()
+    {
+        QTest::addColumn<LoginRole>("who");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QString>("why");
+        const LoginRole M = LoginRole::Manager, B = LoginRole::Bookkeeper, L = LoginRole::Labourer, V = LoginRole::Viewer;
+        const QStringList estimate{QStringLiteral("cmdTAdd"), QStringLiteral("cmdDelTask"), QStringLiteral("cmdAdd"),
+                                   QStringLiteral("cmdDel")};
+        const QString estimates = QStringLiteral("Your login may not change estimates");
+        const QString projects = QStringLiteral("Your login may not change projects");
+        const QStringList logging{QStringLiteral("cmdPJob"), QStringLiteral("cmdSave")};
+        const QString logWork = QStringLiteral("Your login may not log work");
+        const QStringList issuing{QStringLiteral("cmdIssue"), QStringLiteral("cmdCredit"), QStringLiteral("cmdAddLine")};
+        const QString invoices = QStringLiteral("Your login may not change invoices");
+        const QList<std::tuple<LoginRole, const char *, QStringList, QString>> rows = {
+            {M, "frmJobCard", estimate + QStringList{QStringLiteral("cmdJAdd"), QStringLiteral("cmdISave")}, {}},
+            {B, "frmJobCard", estimate, estimates},
+            {B, "frmJobCard", {QStringLiteral("cmdJAdd")}, projects},
+            {B, "frmJobCard", {QStringLiteral("cmdISave"), QStringLiteral("cmdNewClnt")}, {}},
+            {B, "frmJobCard", {QStringLiteral("cmdNewMat")}, QStringLiteral("Your login may not change materials")},
+            {V, "frmJobCard", estimate, estimates},
+            {V, "frmJobCard", {QStringLiteral("cmdISave")}, QStringLiteral("Your login may not invoice projects")},
+            {L, "frmJobCard", estimate, estimates},
+            {L, "frmJobCard", {QStringLiteral("dbgProjInvoices")}, QStringLiteral("Your login may not read invoices")},
+            {M, "frmLEntry", logging, {}},
+            {L, "frmLEntry", logging + QStringList{QStringLiteral("cmdAddMat"), QStringLiteral("cmdRemove")}, {}},
+            {L, "frmLEntry", {QStringLiteral("cmdNewPro")}, projects},
+            {L, "frmLEntry", {QStringLiteral("cmdNewEmp")}, QStringLiteral("Your login may not change labour rates")},
+            {B, "frmLEntry", logging, logWork},
+            {V, "frmLEntry", logging, logWork},
+            {M, "frmJLog", {QStringLiteral("cmdEdit"), QStringLiteral("cmdDel")}, {}},
+            {L, "frmJLog", {QStringLiteral("cmdEdit")}, {}},
+            {L, "frmJLog", {QStringLiteral("cmdDel")}, QStringLiteral("Your login may not delete log entries")},
+            {V, "frmJLog", {QStringLiteral("cmdEdit")}, QStringLiteral("Your login may not correct log entries")},
+            {M, "frmJobList", {QStringLiteral("cmdJLDel"), QStringLiteral("cmdInvoice")}, {}},
+            {B, "frmJobList", {QStringLiteral("cmdJLDel")}, projects},
+            {B, "frmJobList", {QStringLiteral("cmdInvoice")}, {}},
+            {L, "frmJobList", {QStringLiteral("cmdInvoice")}, QStringLiteral("Your login may not read invoices")},
+            {M, "frmInvoice", issuing + QStringList{QStringLiteral("cmdPay")}, {}},
+            {B, "frmInvoice", issuing + QStringList{QStringLiteral("cmdPay")}, {}},
+            {V, "frmInvoice", issuing, invoices},
+            {V, "frmInvoice", {QStringLiteral("cmdPay")}, QStringLiteral("Your login may not record payments")},
+            {M, "frmBusiness", {QStringLiteral("cmdSave"), QStringLiteral("cmdLogo")}, {}},
+            {B, "frmBusiness", {QStringLiteral("cmdSave"), QStringLiteral("cmdLogo"), QStringLiteral("cmdClearLogo")},
+             QStringLiteral("Your login may not change the business details")},
+            {V, "frmBusiness", {QStringLiteral("cmdSave")}, QStringLiteral("Your login may not change the business details")},
+            {V, "frmClnt", {QStringLiteral("cmdImport")}, QStringLiteral("Your login may not change clients")},
+            {B, "frmClnt", {QStringLiteral("cmdImport")}, {}},
+        };
+        for (const auto &[who, screen, controls, why] : rows)
+            QTest::addRow("%s: %s %s", qPrintable(role(who)), screen, qPrintable(controls.join(QLatin1Char(' '))))
+                << who << QString::fromLatin1(screen) << controls << why;
+    }
+    void screenControlsFollowTheRole()
+    {
+        QFETCH(LoginRole, who);
+        QFETCH(QString, screen);
+        QFETCH(QStringList, controls);
+        QFETCH(QString, why);
+        Settings::setLocation(office.locationAs(who));
+        ScriptedMessages user;
+        const ScreenRegistry::Factory make = ScreenRegistry::find(screen);
+        QVERIFY(make);
+        QSignalSpy announced(RoleGate::Announcer::instance(), &RoleGate::Announcer::roleKnown);
+        QPointer<QWidget> opened = make();
+        // The screen's connection told the main window its role.
+        QVERIFY(!announced.isEmpty());
+        QCOMPARE(announced.last().at(0).value<LoginRole>(), who);
+        QVERIFY2(opened, qPrintable(user.shown.isEmpty() ? screen : user.last().text));
+        opened->setAttribute(Qt::WA_DeleteOnClose);
+        opened->show();
+        for (const QString &name : controls) {
+            auto *control = opened->findChild<QWidget *>(name);
+            QVERIFY2(control, qPrintable(name));
+            QVERIFY2(RoleGate::isForbidden(control) == !why.isEmpty(), qPrintable(name));
+            if (!why.isEmpty()) {
+                QVERIFY(!control->isEnabled());
+                control->setEnabled(true);  // the screen's own enabling does not lift it
+                QVERIFY(!control->isEnabled());
+                QCOMPARE(control->toolTip(), why);
+            }
+        }
+        QVERIFY2(user.shown.isEmpty(), qPrintable(user.shown.isEmpty() ? QString() : user.last().text));
+        opened->close();
+    }
+};
+
+QTEST_MAIN(TestRoleGate)
+#include "tst_rolegate.moc"
