@@ -79,7 +79,7 @@ private slots:
             {V, U::SeeBusiness, {}}, {L, U::SeeBusiness, QStringLiteral("Your login may not read the business details")},
             {M, U::ChangeBusiness, {}}, {B, U::ChangeBusiness, QStringLiteral("Your login may not change the business details")},
             {M, U::FieldLogging, {}}, {B, U::FieldLogging, QStringLiteral("Your login may not change field access codes")},
-            {M, U::BackUp, {}}, {B, U::BackUp, {}}, {V, U::BackUp, backup}, {L, U::BackUp, backup},
+            {M, U::BackUp, {}}, {B, U::BackUp, backup}, {V, U::BackUp, backup}, {L, U::BackUp, backup},
         };
         for (const auto &[who, use, why] : rows)
             QTest::addRow("%s %d", qPrintable(role(who)), int(use)) << who << use << why;
@@ -107,7 +107,7 @@ private slots:
         const QList<std::tuple<LoginRole, const char *, QString>> rows = {
             {M, "fbtnJobs", {}}, {M, "mnuLogEnt", {}}, {M, "mnuFileBackup", {}},
             {B, "fbtnJobs", projects}, {B, "mnuLogEnt", logWork}, {B, "fbtnEntry", logWork},
-            {B, "mnuMaintBus", {}}, {B, "mnuFileBackup", {}},
+            {B, "mnuMaintBus", {}}, {B, "mnuFileBackup", backup},
             {B, "mnuFileField", QStringLiteral("Your login may not change field access codes")},
             {L, "mnuLogEnt", {}}, {L, "fbtnEntry", {}}, {L, "mnuMaintClnt", QStringLiteral("Your login may not read clients")},
             {L, "fbtnClients", QStringLiteral("Your login may not read clients")},
@@ -143,14 +143,14 @@ private slots:
     }
 
     // A backup reads the whole master project: the login of a role that may
-    // not read all of it skips the daily backup and says why; a
-    // bookkeeper's login backs it up.
+    // not read all of it (every role but the manager: the phone codes are
+    // the manager's) skips the daily backup and says why.
     void theBackupFollowsTheRole_data()
     {
         QTest::addColumn<LoginRole>("who");
         QTest::addColumn<bool>("skipped");
         QTest::newRow("manager") << LoginRole::Manager << false;
-        QTest::newRow("bookkeeper") << LoginRole::Bookkeeper << false;
+        QTest::newRow("bookkeeper") << LoginRole::Bookkeeper << true;  // not the phone codes
         QTest::newRow("viewer") << LoginRole::Viewer << true;
         QTest::newRow("labourer") << LoginRole::Labourer << true;
     }
@@ -172,8 +172,7 @@ private slots:
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
         QCOMPARE(AutomaticBackup::statusText(result, master),
                  QStringLiteral("The daily backup of the master project at %1 was skipped: Your login's role (%2) may not "
-                                "read the whole master project, so this login does not back it up; a manager's or "
-                                "bookkeeper's login does.")
+                                "read the whole master project, so this login does not back it up; a manager's login does.")
                      .arg(Database::displayLocation(master), role(who)));
     }
 

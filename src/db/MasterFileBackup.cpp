@@ -161,7 +161,7 @@ QString failureText(const MasterFileCopy::Result &result, const QString &target)
         return QStringLiteral("There is not enough space on the disk for %1.").arg(native(target));
     case Outcome::NotPermitted:
         return QStringLiteral("Your login's role (%1) may not read the whole master project, so this login does not "
-                              "back it up; a manager's or bookkeeper's login does.").arg(result.detail);
+                              "back it up; a manager's login does.").arg(result.detail);
     case Outcome::Failed:
         break;
     }

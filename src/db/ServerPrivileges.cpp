@@ -328,8 +328,7 @@ QString keyColumn(const TableDef &t)
 }
 
 // The grants of one table, and the row-level security of a table a
-// labourer reads only its own rows of.  A table without a definition (the
-// field tables) has no key column of the program's and no hidden column.
+// labourer reads only its own rows of.
 QString tableGrants(const Names &n, const QString &name)
 {
     const TableDef *t = definitionOf(name);
