@@ -5,6 +5,7 @@
 #include "app/Refusals.h"
 #include "db/Database.h"
 #include "db/ExtraTables.h"
+#include "db/MasterFileBuilder.h"
 #include "db/MasterProjectTransfer.h"
 #include "db/Settings.h"
 #include "db/Formatting.h"
@@ -167,6 +168,30 @@ private slots:
         for (const TableDef &t : InvoiceSchema::tableSet().tables)
             QVERIFY2(ExtraTables::present(*plain, t.name, &error), qPrintable(t.name));
         QVERIFY(InvoiceSchema::ensure(*plain, &error));  // a second time changes nothing
+    }
+
+    // Replacing a master project (new-master --force) leaves nothing of the
+    // old one's tables kept beside the nine: no invoices, no phone codes.
+    void replacedMasterKeepsNoExtraTables()
+    {
+        const QString location = env->makeMasterFile(QStringLiteral("replaced.mdb"));
+        DbError error;
+        auto old = Database::open(location, Settings::databasePassword(), &error);
+        QVERIFY2(old, qPrintable(error.detail));
+        for (const ExtraTables::TableSet *set : ExtraTables::all())
+            QVERIFY2(ExtraTables::ensure(*old, *set, &error), qPrintable(error.detail));
+        old.reset();
+        QString why;
+        QVERIFY2(MasterFileBuilder::create(location, Settings::databasePassword(), MasterFileBuilder::Content::Template,
+                                           true, &why),
+                 qPrintable(why));
+        auto replaced = Database::open(location, Settings::databasePassword(), &error);
+        QVERIFY2(replaced, qPrintable(error.detail));
+        for (const ExtraTables::TableSet *set : ExtraTables::all()) {
+            for (const TableDef &t : set->tables)
+                QVERIFY2(!ExtraTables::present(*replaced, t.name, &error), qPrintable(t.name));
+        }
+        QVERIFY(!error);
     }
 
     void roundingRule_data()

@@ -3,6 +3,7 @@
 #include "invoices/InvoiceSchema.h"
 
 #include "db/Database.h"
+#include "db/ExtraTables.h"
 #include "db/Money.h"
 #include "db/PartialFile.h"
 #include "db/Schema.h"
@@ -403,6 +404,14 @@ bool createOnServer(const QString &location, const QString &password, Content co
     Transaction tx(*db, &error);
     bool ok = tx.isActive();
     if (occupied) {
+        // The tables kept beside the nine go too: a replaced master project
+        // keeps none of the old one's invoices or phone access codes.
+        for (const ExtraTables::TableSet *set : ExtraTables::all()) {
+            for (auto t = set->tables.rbegin(); t != set->tables.rend(); ++t) {
+                if (ok)
+                    ok = db->exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t->name), {}, &error);
+            }
+        }
         // Last table first: the row-level security of materials used reads
         // the log, so it goes before the log does.
         const std::vector<TableDef> &tables = Schema::tables();
