@@ -104,6 +104,18 @@ class TestFieldService : public QObject
         return labourer ? FieldAccess::issue(*db, *labourer, &error) : QString();
     }
 
+    // A service on the test's master project, on a free loopback port.
+    FieldService::Options serviceOptions() const
+    {
+        FieldService::Options options;
+        options.location = location;
+        options.password = Settings::passwordFor(location);
+        options.host = QStringLiteral("127.0.0.1");
+        options.port = 0;
+        options.stateFolder = stateFolder;
+        return options;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -113,12 +125,7 @@ private slots:
         db = Database::open(location, Settings::passwordFor(location), &error);
         QVERIFY2(db, qPrintable(error.detail));
         stateFolder = env->scratchPath(QStringLiteral("field-state"));
-        FieldService::Options options;
-        options.location = location;
-        options.password = Settings::passwordFor(location);
-        options.host = QStringLiteral("127.0.0.1");
-        options.port = 0;
-        options.stateFolder = stateFolder;
+        FieldService::Options options = serviceOptions();
         options.maxBody = 4096;
         options.limits.labourerFailures = 4;
         options.limits.addressFailures = 1000;
@@ -240,12 +247,7 @@ private slots:
 
     void loginRateLimitPerAddress()
     {
-        FieldService::Options options;
-        options.location = location;
-        options.password = Settings::passwordFor(location);
-        options.host = QStringLiteral("127.0.0.1");
-        options.port = 0;
-        options.stateFolder = stateFolder;
+        FieldService::Options options = serviceOptions();
         options.limits.addressFailures = 4;
         FieldService guarded(options);
         QString problem;

@@ -82,6 +82,18 @@ class TestHeldRows : public QObject
         return held;
     }
 
+    // Reads the whole source into rs, holding only the held limit's rows.
+    bool readAllHeld(RecordSet &rs, const QString &source, const QVariantList &params = {})
+    {
+        rs.setDatabase(db);
+        rs.setHeldRowData(Held);
+        rs.setRecordSource(source, params);
+        if (!rs.refresh())
+            return false;
+        rs.fetchAll();
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -126,11 +138,7 @@ private slots:
         QCOMPARE(heldCount(all), all.loadedRowCount());
 
         RecordSet rs;
-        rs.setDatabase(db);
-        rs.setHeldRowData(Held);
-        rs.setRecordSource(source, params);
-        QVERIFY(rs.refresh());
-        rs.fetchAll();
+        QVERIFY(readAllHeld(rs, source, params));
         QCOMPARE(rs.loadedRowCount(), all.loadedRowCount());
         QVERIFY(heldCount(rs) < rs.loadedRowCount() / 2);
         QVERIFY(rs.isRowHeld(0));  // the current row
@@ -145,11 +153,7 @@ private slots:
     void editsOfRowsReadAgainLand()
     {
         RecordSet rs;
-        rs.setDatabase(db);
-        rs.setHeldRowData(Held);
-        rs.setRecordSource(QStringLiteral("SELECT * FROM Job_Log ORDER BY S_Date"));
-        QVERIFY(rs.refresh());
-        rs.fetchAll();
+        QVERIFY(readAllHeld(rs, QStringLiteral("SELECT * FROM Job_Log ORDER BY S_Date")));
         const int notes = rs.columnIndex(QStringLiteral("Notes"));
         const int id = rs.columnIndex(QStringLiteral("Task_ID"));
         const int mid = Entries / 2;
@@ -195,11 +199,7 @@ private slots:
     void rowsAddedHereComeBack()
     {
         RecordSet rs;
-        rs.setDatabase(db);
-        rs.setHeldRowData(Held);
-        rs.setRecordSource(QStringLiteral("SELECT * FROM Job_Log WHERE Hours > ? ORDER BY S_Date"), {2});
-        QVERIFY(rs.refresh());
-        rs.fetchAll();
+        QVERIFY(readAllHeld(rs, QStringLiteral("SELECT * FROM Job_Log WHERE Hours > ? ORDER BY S_Date"), {2}));
         const int count = rs.loadedRowCount();
         QVERIFY(rs.addRow({{QStringLiteral("Job_ID"), 1}, {QStringLiteral("Hours"), 0}, {QStringLiteral("Notes"), QStringLiteral("added")}}));
         QCOMPARE(rs.loadedRowCount(), count + 1);
@@ -214,11 +214,7 @@ private slots:
     void rowDeletedElsewhereHasNoValues()
     {
         RecordSet rs;
-        rs.setDatabase(db);
-        rs.setHeldRowData(Held);
-        rs.setRecordSource(QStringLiteral("SELECT * FROM Job_Log ORDER BY S_Date"));
-        QVERIFY(rs.refresh());
-        rs.fetchAll();
+        QVERIFY(readAllHeld(rs, QStringLiteral("SELECT * FROM Job_Log ORDER BY S_Date")));
         const int id = rs.columnIndex(QStringLiteral("Task_ID"));
         const int mid = Entries / 2;
         const qlonglong gone = rs.valueAt(mid, id).toLongLong();
@@ -242,11 +238,7 @@ private slots:
     void parametersInTheColumnListKeepEveryRow()
     {
         RecordSet rs;
-        rs.setDatabase(db);
-        rs.setHeldRowData(Held);
-        rs.setRecordSource(QStringLiteral("SELECT *, ? AS Tag FROM Job_Log ORDER BY S_Date"), {QStringLiteral("t")});
-        QVERIFY(rs.refresh());
-        rs.fetchAll();
+        QVERIFY(readAllHeld(rs, QStringLiteral("SELECT *, ? AS Tag FROM Job_Log ORDER BY S_Date"), {QStringLiteral("t")}));
         QCOMPARE(heldCount(rs), Entries);
     }
 
