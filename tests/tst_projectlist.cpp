@@ -3,14 +3,21 @@
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
 
+#include "app/ScreenManager.h"
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "invoices/FrmInvoice.h"
+#include "projects/FrmJobCard.h"
 #include "projects/FrmJobList.h"
+#include "projects/FrmJobProg.h"
 #include "reports/ReportPreview.h"
 #include "ui_FrmJobList.h"
 
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QtTest>
+
+void registerAllScreens();
 
 class TestProjectList : public ScreenTest
 {
@@ -167,6 +174,47 @@ private slots:
         for (const char *name : {"Attic", "Bathroom", "Cellar"})
             QVERIFY2(text.contains(QLatin1String(name)), name);
         delete preview;
+    }
+
+    // Edit, Progress and Invoice open their screen (through the screen
+    // manager, by name) for the project selected here.
+    void buttonsHandTheSelectedProjectToTheirScreens_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("listCloses");
+        QTest::newRow("edit") << "cmdEdit" << "frmJobCard" << true;
+        QTest::newRow("progress") << "cmdProg" << "frmJobProg" << false;
+        QTest::newRow("invoice") << "cmdInvoice" << "frmInvoice" << false;
+    }
+    void buttonsHandTheSelectedProjectToTheirScreens()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, screen);
+        QFETCH(bool, listCloses);
+        registerAllScreens();
+        QMdiArea area;
+        ScreenManager screens(&area);
+        area.show();
+        list->ui()->dbgJList->selectRow(2);  // Cellar
+        const qint64 id = list->projects()->value(QStringLiteral("Job_ID")).toLongLong();
+        QCOMPARE(id, 3);
+        QTest::mouseClick(list->findChild<QPushButton *>(button), Qt::LeftButton);
+        QWidget *opened = screens.find(screen);
+        QVERIFY2(opened, qPrintable(screen));
+        if (auto *card = qobject_cast<FrmJobCard *>(opened)) {
+            QVERIFY(card->isEditMode());
+            QCOMPARE(card->cardKey(), id);
+        } else if (auto *progress = qobject_cast<FrmJobProg *>(opened)) {
+            QCOMPARE(progress->jobId(), id);
+        } else {
+            auto *invoice = qobject_cast<FrmInvoice *>(opened);
+            QVERIFY(invoice);
+            QCOMPARE(invoice->project(), id);
+        }
+        QCOMPARE(list->isVisible(), !listCloses);
+        for (QWidget *w : area.findChildren<QWidget *>(screen))
+            w->close();
     }
 
     void reloadShowsProjectsSavedElsewhere()

@@ -4,6 +4,7 @@
 #include "db/Availability.h"
 #include "db/Csv.h"
 #include "db/CsvExport.h"
+#include "db/CommandArguments.h"
 #include "db/Database.h"
 #include "db/MasterFileBackup.h"
 #include "db/Schema.h"
@@ -97,23 +98,18 @@ int usage()
 
 int newMaster(const QStringList &args)
 {
-    MasterFileBuilder::Content content = MasterFileBuilder::Content::Template;
-    bool force = false;
-    QString file;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--demo"))
-            content = MasterFileBuilder::Content::Demo;
-        else if (a == QLatin1String("--bench"))
-            content = MasterFileBuilder::Content::Bench;
-        else if (a == QLatin1String("--force"))
-            force = true;
-        else if (a.startsWith(QLatin1String("--")) || !file.isEmpty())
-            return usage();
-        else
-            file = a;
-    }
-    if (file.isEmpty())
+    CommandArguments a;
+    if (!a.parse(args, {{}, {QStringLiteral("--demo"), QStringLiteral("--bench"), QStringLiteral("--force")}, {}})
+        || a.plain().size() != 1)
         return usage();
+    const QString file = a.plain().first();
+    const bool force = a.has(QStringLiteral("--force"));
+    const bool demo = a.has(QStringLiteral("--demo")), bench = a.has(QStringLiteral("--bench"));
+    if (demo && bench)
+        return usage();  // one content or the other
+    const MasterFileBuilder::Content content = demo ? MasterFileBuilder::Content::Demo
+        : bench                                     ? MasterFileBuilder::Content::Bench
+                                                    : MasterFileBuilder::Content::Template;
     QString error;
     if (!MasterFileBuilder::create(file, Settings::passwordFor(file), content, force, &error))
         return fail(error);
@@ -129,18 +125,11 @@ int newMaster(const QStringList &args)
 
 int copyProject(const QStringList &args)
 {
-    bool force = false;
-    QStringList locations;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--force"))
-            force = true;
-        else if (a.startsWith(QLatin1String("--")))
-            return usage();
-        else
-            locations << a;
-    }
-    if (locations.size() != 2)
+    CommandArguments a;
+    if (!a.parse(args, {{}, {QStringLiteral("--force")}, {}}) || a.plain().size() != 2)
         return usage();
+    const bool force = a.has(QStringLiteral("--force"));
+    const QStringList &locations = a.plain();
     const MasterProjectTransfer::Result result =
         MasterProjectTransfer::copy(locations[0], Settings::passwordFor(locations[0]), locations[1],
                                     Settings::passwordFor(locations[1]), force);
@@ -328,24 +317,15 @@ bool writeQuery(const QString &name, QIODevice *device, const CsvOptions &option
 
 int exportCsv(const QStringList &args)
 {
-    QString name, master = Settings::location(), csv;
-    CsvOptions options;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--bom")) {
-            options.byteOrderMark = true;
-        } else if (a == QLatin1String("--master") || a == QLatin1String("--csv")) {
-            if (i + 1 >= args.size())
-                return usage();
-            (a == QLatin1String("--master") ? master : csv) = args[++i];
-        } else if (a.startsWith(QLatin1String("--")) || !name.isEmpty()) {
-            return usage();
-        } else {
-            name = a;
-        }
-    }
-    if (name.isEmpty() || csv.isEmpty())
+    CommandArguments a;
+    if (!a.parse(args, {{QStringLiteral("--master"), QStringLiteral("--csv")}, {QStringLiteral("--bom")}, {}})
+        || a.plain().size() != 1 || !a.has(QStringLiteral("--csv")))
         return usage();
+    const QString name = a.plain().first();
+    const QString master = a.value(QStringLiteral("--master"), Settings::location());
+    const QString csv = a.value(QStringLiteral("--csv"));
+    CsvOptions options;
+    options.byteOrderMark = a.has(QStringLiteral("--bom"));
     QSaveFile file(csv);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("%1: %2").arg(csv, file.errorString()));
@@ -371,34 +351,20 @@ int exportCsv(const QStringList &args)
 // Brings a CSV file into a master list; --dry-run shows what would happen.
 int importCsv(const QStringList &args)
 {
-    QString name, master = Settings::location(), csv;
-    QStringList mappings;
-    ImportOptions options;
-    bool dryRun = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--update")) {
-            options.update = true;
-        } else if (a == QLatin1String("--dry-run")) {
-            dryRun = true;
-        } else if (a == QLatin1String("--skip-refused")) {
-            options.skipRefused = true;
-        } else if (a == QLatin1String("--master") || a == QLatin1String("--csv") || a == QLatin1String("--map")) {
-            if (i + 1 >= args.size())
-                return usage();
-            const QString value = args[++i];
-            if (a == QLatin1String("--map"))
-                mappings << value;
-            else
-                (a == QLatin1String("--master") ? master : csv) = value;
-        } else if (a.startsWith(QLatin1String("--")) || !name.isEmpty()) {
-            return usage();
-        } else {
-            name = a;
-        }
-    }
-    if (name.isEmpty() || csv.isEmpty())
+    CommandArguments a;
+    if (!a.parse(args, {{QStringLiteral("--master"), QStringLiteral("--csv")},
+                        {QStringLiteral("--update"), QStringLiteral("--dry-run"), QStringLiteral("--skip-refused")},
+                        {QStringLiteral("--map")}})
+        || a.plain().size() != 1 || !a.has(QStringLiteral("--csv")))
         return usage();
+    const QString name = a.plain().first();
+    const QString master = a.value(QStringLiteral("--master"), Settings::location());
+    const QString csv = a.value(QStringLiteral("--csv"));
+    const QStringList mappings = a.values(QStringLiteral("--map"));
+    const bool dryRun = a.has(QStringLiteral("--dry-run"));
+    ImportOptions options;
+    options.update = a.has(QStringLiteral("--update"));
+    options.skipRefused = a.has(QStringLiteral("--skip-refused"));
     const ImportList *list = ImportLists::find(name);
     if (!list)
         return refuse(QStringLiteral("%1 is not a list that can be imported: Clients, Labour, Materials or Standard_Task.").arg(name));
@@ -457,18 +423,11 @@ std::shared_ptr<Database> openForRoles(const QString &location)
 
 int grantRole(const QStringList &args)
 {
-    QStringList plain;
-    QString labour;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--labour") && i + 1 < args.size())
-            labour = args[++i];
-        else if (args[i].startsWith(QLatin1String("--")))
-            return usage();
-        else
-            plain << args[i];
-    }
-    if (plain.size() != 3)
+    CommandArguments a;
+    if (!a.parse(args, {{QStringLiteral("--labour")}, {}, {}}) || a.plain().size() != 3)
         return usage();
+    const QStringList &plain = a.plain();
+    const QString labour = a.value(QStringLiteral("--labour"));
     const std::optional<LoginRole> role = LoginRoles::fromName(plain[1]);
     if (!role)
         return fail(QStringLiteral("%1 is not a role: manager, bookkeeper, labourer or viewer.").arg(plain[1]));

@@ -9,7 +9,6 @@
 #include "app/LocationCheck.h"
 #include "app/PasswordPrompt.h"
 #include "app/RoleGate.h"
-#include "reports/FrmPortfolio.h"
 #include "reports/Reports.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
@@ -182,7 +181,7 @@ void MdiMain::addExtraActions()
     portfolio->setObjectName(QStringLiteral("mnuRepPortfolio"));
     ui->mnuRep->insertAction(ui->mnuSep4, portfolio);
     connect(portfolio, &QAction::triggered, this, [this]() {
-        m_screens->show(QStringLiteral("frmPortfolio"), []() -> QWidget * { return FrmPortfolio::create(); });
+        m_screens->open(QStringLiteral("frmPortfolio"));
     });
 }
 

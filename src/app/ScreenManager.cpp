@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QMetaObject>
 
 namespace {
 
@@ -97,6 +98,17 @@ QWidget *ScreenManager::find(const QString &name) const
         return nullptr;
     QWidget *frame = qobject_cast<QMdiSubWindow *>(screen->parentWidget()) ? screen->parentWidget() : screen;
     return frame->property("screenClosed").toBool() ? nullptr : screen;
+}
+
+bool ScreenManager::ask(const QString &name, const char *request, qint64 key, Open open)
+{
+    QWidget *screen = open == Open::IfClosed ? show(name) : find(name);
+    if (!screen)
+        return false;
+    bool done = false;
+    if (!QMetaObject::invokeMethod(screen, request, Qt::DirectConnection, Q_RETURN_ARG(bool, done), Q_ARG(qint64, key)))
+        qWarning("Screen %s has no request %s(qint64) answering bool", qPrintable(name), request);
+    return done;
 }
 
 bool ScreenManager::eventFilter(QObject *watched, QEvent *event)

@@ -36,6 +36,14 @@ public:
     // (the request then does nothing): how menu items and buttons open screens.
     QWidget *open(const QString &name) noexcept;
     QWidget *find(const QString &name) const;
+    // Asks the screen called name to do one of its requests: a Q_INVOKABLE
+    // method of that screen taking one key (a project's Job_ID, a log
+    // entry's Task_ID) and answering whether it did it.  With Open::IfClosed
+    // the screen is opened first when it is not open.  False when the screen
+    // is not (or could not be) opened or has no such request.  Screens reach
+    // each other this way, by name, never through each other's classes.
+    enum class Open { IfClosed, OnlyIfOpen };
+    bool ask(const QString &name, const char *request, qint64 key, Open open);
     QMdiArea *area() const { return m_area; }
     // Stores the size and place of every open screen and the column widths
     // of its grids (closing a screen stores its own).

@@ -212,3 +212,50 @@ void fillListBox(QComboBox *box, const QStringList &texts)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(std::min(kMostCharacters, std::max(characters, box->minimumContentsLength())));
 }
+
+void refillListBox(QComboBox *box, RecordSet &source, const QString &column, bool keepMissingText)
+{
+    const QString text = box->currentText();
+    QStringList items;
+    const int c = source.columnIndex(column);
+    if (c >= 0) {
+        source.fetchAll();
+        for (int r = 0; r < source.loadedRowCount(); ++r)
+            items << Formatting::displayText(source.valueAt(r, c));
+    }
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    if (shown == items)
+        return;
+    {
+        const QSignalBlocker blocker(box);
+        fillListBox(box, items);
+        if (!box->isEditable()) {
+            int index = items.indexOf(text);
+            if (index < 0 && keepMissingText && !text.isEmpty()) {
+                box->addItem(text);
+                index = box->count() - 1;
+            }
+            box->setCurrentIndex(index);
+        }
+    }
+    if (box->currentText() != text)
+        emit box->currentTextChanged(box->currentText());
+}
+
+bool selectListedRow(const QComboBox *box, RecordSet &source, const QString &column)
+{
+    const QString text = box->currentText();
+    if (text.isEmpty() || source.columnCount() == 0) {
+        if (!source.lastError())  // a list that could not be read keeps saying why
+            source.moveTo(-1);
+        return false;
+    }
+    const int index = box->currentIndex();
+    const int c = source.columnIndex(column);
+    if (index >= 0 && box->itemText(index) == text && c >= 0 && index < source.loadedRowCount()
+        && Formatting::displayText(source.valueAt(index, c)) == text)
+        return source.moveTo(index) && source.hasCurrent();
+    return source.findFirst(column, text);
+}

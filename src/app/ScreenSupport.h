@@ -57,6 +57,18 @@ QStringList columnTexts(RecordSet &recordSet);
 // reading the list.
 void fillListBox(QComboBox *box, const QStringList &texts);
 
+// Fills a list box from a column of its record set (read whole), keeping
+// the text it shows.  A list-only box whose text is no longer listed either
+// keeps it as an extra item (keepMissingText) or is cleared, which counts as
+// a change of its text.  Nothing happens when the box already lists them.
+void refillListBox(QComboBox *box, RecordSet &source, const QString &column, bool keepMissingText);
+
+// Makes the row that a list box's chosen item came from current: the row at
+// the item's position when the box was filled from this record set and
+// still shows that text, otherwise the first row with that text.  No
+// current row, and false, when nothing matches.
+bool selectListedRow(const QComboBox *box, RecordSet &source, const QString &column);
+
 // Places a top-level or child window horizontally centred in the area that
 // holds it, topMargin pixels below the top edge.
 void placeNearTopCentre(QWidget *window, int topMargin = 30);

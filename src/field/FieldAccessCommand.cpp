@@ -1,6 +1,7 @@
 #include "field/FieldAccessCommand.h"
 
 #include "db/Availability.h"
+#include "db/CommandArguments.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "field/FieldAccess.h"
@@ -16,24 +17,13 @@ QString usageLine()
 
 int run(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString labour, master = Settings::location();
-    bool revoke = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--revoke")) {
-            revoke = true;
-        } else if (a == QLatin1String("--master")) {
-            if (i + 1 >= args.size())
-                return 2;
-            master = args[++i];
-        } else if (a.startsWith(QLatin1String("--")) || !labour.isEmpty()) {
-            return 2;
-        } else {
-            labour = a;
-        }
-    }
-    if (labour.trimmed().isEmpty())
+    CommandArguments a;
+    if (!a.parse(args, {{QStringLiteral("--master")}, {QStringLiteral("--revoke")}, {}}) || a.plain().size() != 1
+        || a.plain().first().trimmed().isEmpty())
         return 2;
+    const QString labour = a.plain().first();
+    const QString master = a.value(QStringLiteral("--master"), Settings::location());
+    const bool revoke = a.has(QStringLiteral("--revoke"));
     auto fail = [&err](const QString &text) {
         err << "tallyvane-admin: " << Database::displayLocation(text) << "\n";
         err.flush();

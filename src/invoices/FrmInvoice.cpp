@@ -396,16 +396,3 @@ void FrmInvoice::cmdPayClicked()
     m_ui->txtPayAmount->clear();
     showInvoices();
 }
-
-namespace InvoiceScreens {
-
-bool openFor(qint64 jobId)
-{
-    ScreenManager *screens = ScreenManager::instance();
-    if (!screens)
-        return false;
-    auto *screen = qobject_cast<FrmInvoice *>(screens->show(QStringLiteral("frmInvoice")));
-    return screen && screen->setProject(jobId);
-}
-
-} // namespace InvoiceScreens

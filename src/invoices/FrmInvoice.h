@@ -16,8 +16,7 @@ namespace Ui { class FrmInvoice; }
 // removed; previewed as a draft and issued.  Below, the project's issued
 // invoices with what is outstanding: shown and printed, credited, paid.
 //
-// Other screens open it through the screen manager and call setProject()
-// (see InvoiceScreens::openFor).
+// Other screens open it through InvoiceScreens::openFor.
 class FrmInvoice : public QWidget
 {
     Q_OBJECT
@@ -34,7 +33,7 @@ public:
     Ui::FrmInvoice *ui() const { return m_ui; }
 
     // Shows the project with key jobId: no lines yet, its issued invoices.
-    bool setProject(qint64 jobId);
+    Q_INVOKABLE bool setProject(qint64 jobId);
     qint64 project() const { return m_jobId; }
     // The draft as the grid holds it.
     const InvoiceDraft &draft() const { return m_draft; }
@@ -75,10 +74,3 @@ private:
     bool m_filling = false;
     ReportPreview *m_preview = nullptr;
 };
-
-// Opening the invoice screen for a project from other screens.
-namespace InvoiceScreens {
-// Shows "frmInvoice" through the screen manager for the project; false
-// when it did not open.
-bool openFor(qint64 jobId);
-} // namespace InvoiceScreens

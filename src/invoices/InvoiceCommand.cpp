@@ -2,6 +2,7 @@
 
 #include "db/Availability.h"
 #include "db/Csv.h"
+#include "db/CommandArguments.h"
 #include "db/Database.h"
 #include "db/Formatting.h"
 #include "db/Settings.h"
@@ -16,32 +17,9 @@ namespace InvoiceCommand {
 
 namespace {
 
-struct Arguments {
-    QHash<QString, QString> values;
-    QStringList flags;
-};
-
-// --name VALUE pairs and bare --flags; false for anything else.
-bool parse(const QStringList &args, const QStringList &withValue, const QStringList &bare, Arguments *out)
+std::shared_ptr<Database> openMaster(const CommandArguments &a, QString *message)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (withValue.contains(a)) {
-            if (i + 1 >= args.size() || out->values.contains(a))
-                return false;
-            out->values.insert(a, args[++i]);
-        } else if (bare.contains(a)) {
-            out->flags << a;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::shared_ptr<Database> openMaster(const Arguments &a, QString *message)
-{
-    const QString master = a.values.value(QStringLiteral("--master"), Settings::location());
+    const QString master = a.value(QStringLiteral("--master"), Settings::location());
     DbError error;
     auto db = Database::open(master, Settings::passwordFor(master), &error);
     if (!db)
@@ -60,9 +38,9 @@ QString describe(const DbError &e)
     return e.detail.isEmpty() ? DbError::kindName(e.kind) : e.detail;
 }
 
-std::optional<QDate> dateOf(const Arguments &a)
+std::optional<QDate> dateOf(const CommandArguments &a)
 {
-    const QString text = a.values.value(QStringLiteral("--date"));
+    const QString text = a.value(QStringLiteral("--date"));
     if (text.isEmpty())
         return QDate::currentDate();
     const QDate d = QDate::fromString(text, Qt::ISODate);
@@ -87,34 +65,34 @@ int writeDocument(const InvoiceDocument::Content &content, const QString &pdf, Q
     return 0;
 }
 
-int credit(Database &db, const BusinessDetails &business, const Arguments &a, const QDate &date, QString *message)
+int credit(Database &db, const BusinessDetails &business, const CommandArguments &a, const QDate &date, QString *message)
 {
     DbError e;
-    const auto id = invoiceByNumber(db, a.values.value(QStringLiteral("--credit")), &e);
+    const auto id = invoiceByNumber(db, a.value(QStringLiteral("--credit")), &e);
     if (!id)
         return failed(message, e ? describe(e) : InvoiceTexts::noInvoice());
     const auto o = InvoiceIssuer::credit(db, *id, date);
     if (!o.ok)
         return failed(message, o.refusal.isEmpty() ? describe(o.error) : o.refusal);
     *message = QStringLiteral("Issued credit note %1").arg(o.number);
-    if (a.values.contains(QStringLiteral("--pdf"))) {
+    if (a.has(QStringLiteral("--pdf"))) {
         const auto note = InvoiceRecords::load(db, o.invoiceId, &e);
         if (!note)
             return failed(message, describe(e));
-        if (writeDocument({business, *note, false}, a.values.value(QStringLiteral("--pdf")), message))
+        if (writeDocument({business, *note, false}, a.value(QStringLiteral("--pdf")), message))
             return 1;
-        *message += QStringLiteral(" and wrote it to %1").arg(QFileInfo(a.values.value(QStringLiteral("--pdf"))).absoluteFilePath());
+        *message += QStringLiteral(" and wrote it to %1").arg(QFileInfo(a.value(QStringLiteral("--pdf"))).absoluteFilePath());
     }
     return 0;
 }
 
-int pay(Database &db, const Arguments &a, const QDate &date, QString *message)
+int pay(Database &db, const CommandArguments &a, const QDate &date, QString *message)
 {
-    const auto amount = Formatting::parseMoney(a.values.value(QStringLiteral("--amount")));
+    const auto amount = Formatting::parseMoney(a.value(QStringLiteral("--amount")));
     if (!amount)
         return failed(message, InvoiceTexts::badPayment());
     DbError e;
-    const auto id = invoiceByNumber(db, a.values.value(QStringLiteral("--pay")), &e);
+    const auto id = invoiceByNumber(db, a.value(QStringLiteral("--pay")), &e);
     if (!id)
         return failed(message, e ? describe(e) : InvoiceTexts::noInvoice());
     const auto o = InvoiceIssuer::recordPayment(db, *id, date, *amount);
@@ -131,18 +109,19 @@ int pay(Database &db, const Arguments &a, const QDate &date, QString *message)
 
 int run(const QStringList &args, QString *message)
 {
-    Arguments a;
-    if (!parse(args,
-               {QStringLiteral("--project"), QStringLiteral("--basis"), QStringLiteral("--pdf"), QStringLiteral("--master"),
-                QStringLiteral("--date"), QStringLiteral("--credit"), QStringLiteral("--pay"), QStringLiteral("--amount")},
-               {QStringLiteral("--issue"), QStringLiteral("--by-task")}, &a))
+    CommandArguments a;
+    if (!a.parse(args, {{QStringLiteral("--project"), QStringLiteral("--basis"), QStringLiteral("--pdf"), QStringLiteral("--master"),
+                         QStringLiteral("--date"), QStringLiteral("--credit"), QStringLiteral("--pay"), QStringLiteral("--amount")},
+                        {QStringLiteral("--issue"), QStringLiteral("--by-task")},
+                        {}})
+        || !a.plain().isEmpty())
         return 2;
-    const bool crediting = a.values.contains(QStringLiteral("--credit"));
-    const bool paying = a.values.contains(QStringLiteral("--pay"));
-    const bool making = a.values.contains(QStringLiteral("--project"));
-    if (int(crediting) + int(paying) + int(making) != 1 || (paying != a.values.contains(QStringLiteral("--amount"))))
+    const bool crediting = a.has(QStringLiteral("--credit"));
+    const bool paying = a.has(QStringLiteral("--pay"));
+    const bool making = a.has(QStringLiteral("--project"));
+    if (int(crediting) + int(paying) + int(making) != 1 || (paying != a.has(QStringLiteral("--amount"))))
         return 2;
-    if (making && (!a.values.contains(QStringLiteral("--basis")) || !a.values.contains(QStringLiteral("--pdf"))))
+    if (making && (!a.has(QStringLiteral("--basis")) || !a.has(QStringLiteral("--pdf"))))
         return 2;
     const auto date = dateOf(a);
     if (!date)
@@ -160,10 +139,10 @@ int run(const QStringList &args, QString *message)
         return pay(*db, a, *date, message);
 
     bool idOk = false;
-    const qint64 jobId = a.values.value(QStringLiteral("--project")).toLongLong(&idOk);
-    const QString basisText = a.values.value(QStringLiteral("--basis"));
+    const qint64 jobId = a.value(QStringLiteral("--project")).toLongLong(&idOk);
+    const QString basisText = a.value(QStringLiteral("--basis"));
     InvoiceBuilder::Options options;
-    options.groupByTask = a.flags.contains(QStringLiteral("--by-task"));
+    options.groupByTask = a.has(QStringLiteral("--by-task"));
     std::optional<InvoiceBasis> basis = basisFromName(basisText);
     if (basisText.startsWith(QLatin1String("percent:"))) {
         basis = InvoiceBasis::Percent;
@@ -181,8 +160,8 @@ int run(const QStringList &args, QString *message)
     const auto built = InvoiceBuilder::build(*db, *business, jobId, *basis, options);
     if (!built.draft)
         return failed(message, built.refusal.isEmpty() ? describe(built.error) : built.refusal);
-    const QString pdf = a.values.value(QStringLiteral("--pdf"));
-    if (!a.flags.contains(QStringLiteral("--issue"))) {
+    const QString pdf = a.value(QStringLiteral("--pdf"));
+    if (!a.has(QStringLiteral("--issue"))) {
         const QString why = InvoiceIssuer::refusal(*built.draft);
         if (!why.isEmpty())
             return failed(message, why);
@@ -208,19 +187,19 @@ int run(const QStringList &args, QString *message)
 
 int exportInvoices(const QStringList &args, QString *message)
 {
-    Arguments a;
-    if (!parse(args, {QStringLiteral("--master"), QStringLiteral("--csv")}, {QStringLiteral("--bom")}, &a)
-        || !a.values.contains(QStringLiteral("--csv")))
+    CommandArguments a;
+    if (!a.parse(args, {{QStringLiteral("--master"), QStringLiteral("--csv")}, {QStringLiteral("--bom")}, {}})
+        || !a.plain().isEmpty() || !a.has(QStringLiteral("--csv")))
         return 2;
     auto db = openMaster(a, message);
     if (!db)
         return 1;
-    const QString csv = a.values.value(QStringLiteral("--csv"));
+    const QString csv = a.value(QStringLiteral("--csv"));
     QSaveFile file(csv);
     if (!file.open(QIODevice::WriteOnly))
         return failed(message, QStringLiteral("%1: %2").arg(csv, file.errorString()));
     CsvOptions options;
-    options.byteOrderMark = a.flags.contains(QStringLiteral("--bom"));
+    options.byteOrderMark = a.has(QStringLiteral("--bom"));
     DbError e;
     if (!InvoiceExport::write(*db, &file, options, &e))
         return failed(message, describe(e));

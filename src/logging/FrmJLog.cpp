@@ -12,7 +12,6 @@
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
 #include "db/RecordSetModel.h"
-#include "logging/FrmLEntry.h"
 #include "ui_FrmJLog.h"
 
 #include <QDateTime>
@@ -363,10 +362,9 @@ void FrmJLog::cmdEditClicked()
     if (const QString invoice = InvoiceMarks::invoiceOfLogEntry(*m_db, taskId);
         !invoice.isEmpty() && !Messages::confirm(this, InvoiceMarks::editQuestion(invoice), InvoiceMarks::title()))
         return;
-    auto *entry = qobject_cast<FrmLEntry *>(screens->show(QStringLiteral("frmLEntry")));
     // The task entry screen closes this window once it shows the entry;
     // its Save and Close open the log afresh.
-    if (entry && entry->enterEditMode(taskId) && isVisible())
+    if (screens->ask(QStringLiteral("frmLEntry"), "enterEditMode", taskId, ScreenManager::Open::IfClosed) && isVisible())
         closeScreen(this);
 }
 

@@ -51,7 +51,7 @@ public:
 
     // Reads the entries again (same filter and order) and selects the entry,
     // scrolled into view; false when the filter leaves it out.
-    bool showEntry(qint64 taskId);
+    Q_INVOKABLE bool showEntry(qint64 taskId);
 
 private slots:
     void dbcJLJobClicked();

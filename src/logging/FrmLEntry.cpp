@@ -1,19 +1,15 @@
 #include "logging/FrmLEntry.h"
 
-#include "app/DeleteQuestion.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
 #include "app/RoleGate.h"
-#include "db/ServerPrivileges.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
 #include "db/Formatting.h"
 #include "db/Money.h"
 #include "app/StatusNote.h"
-#include "db/RecordSetModel.h"
-#include "logging/FrmJLog.h"
-#include "projects/ProvisionalKey.h"
+#include "logging/EntryMaterials.h"
 #include "logging/OverrunIndicator.h"
 #include "logging/TaskEntryRules.h"
 #include "ui_FrmLEntry.h"
@@ -34,37 +30,9 @@ const QString kOpenTasks = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID =
 const QString kAllTasks = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? ORDER BY Step");
 const QString kAllEntries = QStringLiteral("Job_Log");
 const QString kOneEntry = QStringLiteral("SELECT * FROM Job_Log WHERE Task_ID = ?");
-const QString kNoMaterialsUsed = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Job_ID = 0");
-// The day's materials on the project: those of logged entries and this
-// screen's own pending rows, never another screen's (or a crashed one's).
-const QString kMaterialsOfTheDay = QStringLiteral(
-    "SELECT * FROM Job_Log_Mat WHERE DateUsed = ? AND Job_ID = ? AND (Task_ID > 0 OR Task_ID = ?) ORDER BY ID DESC");
-const QString kMaterialsOfEntry = QStringLiteral("SELECT * FROM Job_Log_Mat WHERE Task_ID = ?");
-const QString kAssignedMaterials = QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?");
-const QString kMasterMaterials = QStringLiteral("Materials");
 
 // The window's size at opening: 8925 by 8460 twips at 15 twips a pixel.
 constexpr QSize kOpeningSize(595, 564);
-
-// Makes the row that a list box's chosen item came from current: the row at
-// the item's position when the list was filled from this record set and
-// still shows that text, otherwise the first row with that text.  No
-// current row when nothing matches.
-bool selectRowOf(const QComboBox *box, RecordSet &source, const QString &column)
-{
-    const QString text = box->currentText();
-    if (text.isEmpty() || source.columnCount() == 0) {
-        if (!source.lastError())  // a list that could not be read keeps saying why
-            source.moveTo(-1);
-        return false;
-    }
-    const int index = box->currentIndex();
-    const int c = source.columnIndex(column);
-    if (index >= 0 && box->itemText(index) == text && c >= 0 && index < source.loadedRowCount()
-        && Formatting::displayText(source.valueAt(index, c)) == text)
-        return source.moveTo(index) && source.hasCurrent();
-    return source.findFirst(column, text);
-}
 
 } // namespace
 
@@ -85,20 +53,11 @@ FrmLEntry::FrmLEntry(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmLEntry)
     dtaJTask = makeSet(true);
     dtaJTask2 = makeSet();
     dtaJLog = makeSet();
-    dtaLogMat = makeSet();
-    dtaJobMat = makeSet(true);
-    dtaMat = makeSet(true);
-
-    m_matGrid = new GridBinding(m_ui->dbgMats, dtaLogMat,
-                                {{QStringLiteral("Part No."), QStringLiteral("MaterialCode"), QString()},
-                                 {QStringLiteral("No. Used"), QStringLiteral("Number"), QString()},
-                                 {QStringLiteral("Description"), QStringLiteral("MaterialDesc"), QString()},
-                                 {QStringLiteral("Date"), QStringLiteral("DateUsed"), QStringLiteral("Short Date")}},
-                                this);
+    m_materials = new EntryMaterials(this, m_ui, [this] { return projectNumber(); });
 
     // A click in a list box (opening its list) re-reads the list first; the
     // same handler runs when an item is chosen.
-    for (QComboBox *box : {m_ui->dbcPJob, m_ui->dbcPEmp, m_ui->dbcPEmpE, m_ui->dbcTask, m_ui->dbcJobMat, m_ui->dbcMat}) {
+    for (QComboBox *box : {m_ui->dbcPJob, m_ui->dbcPEmp, m_ui->dbcPEmpE, m_ui->dbcTask}) {
         box->installEventFilter(this);
         if (box->lineEdit())
             box->lineEdit()->installEventFilter(this);
@@ -115,17 +74,6 @@ FrmLEntry::FrmLEntry(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmLEntry)
     connect(m_ui->txtPJHrs, &QLineEdit::textChanged, this, &FrmLEntry::txtPJHrsTextChanged);
     connect(m_ui->txtEmpRate, &QLineEdit::textChanged, this, &FrmLEntry::txtEmpRateTextChanged);
     connect(m_ui->ckbJPE, &QCheckBox::clicked, this, &FrmLEntry::ckbJPEClicked);
-    connect(m_ui->chkMat, &QCheckBox::clicked, this, &FrmLEntry::chkMatClicked);
-    connect(m_ui->chkEmat, &QCheckBox::clicked, this, &FrmLEntry::chkEmatClicked);
-    connect(m_ui->dbcJobMat, &QComboBox::activated, this, &FrmLEntry::dbcJobMatClicked);
-    connect(m_ui->dbcMat, &QComboBox::activated, this, &FrmLEntry::dbcMatClicked);
-    connect(m_ui->txtMatNum, &QLineEdit::textChanged, this, &FrmLEntry::txtMatNumTextChanged);
-    connect(m_ui->cmdAddJobMat, &QPushButton::clicked, this, &FrmLEntry::cmdAddJobMatClicked);
-    connect(m_ui->cmdAddMat, &QPushButton::clicked, this, &FrmLEntry::cmdAddMatClicked);
-    connect(m_ui->cmdEJmat, &QPushButton::clicked, this, &FrmLEntry::cmdEJmatClicked);
-    connect(m_ui->cmdEmat, &QPushButton::clicked, this, &FrmLEntry::cmdEmatClicked);
-    connect(m_ui->txtMat, &QLineEdit::textChanged, this, &FrmLEntry::txtMatTextChanged);
-    connect(m_ui->cmdRemove, &QPushButton::clicked, this, &FrmLEntry::cmdRemoveClicked);
     connect(m_ui->cmdPJob, &QPushButton::clicked, this, &FrmLEntry::cmdPJobClicked);
     connect(m_ui->cmdSave, &QPushButton::clicked, this, &FrmLEntry::cmdSaveClicked);
     connect(m_ui->cmdNewPro, &QPushButton::clicked, this, &FrmLEntry::cmdNewProClicked);
@@ -140,13 +88,18 @@ FrmLEntry::~FrmLEntry()
 {
     // Materials this screen logged for an entry it never added can belong to
     // no other entry: they go with the screen, however it ends.
-    removePendingMaterials();
+    m_materials->removePending();
     delete m_ui;
+}
+
+qint64 FrmLEntry::pendingKey() const
+{
+    return m_materials->pendingKey();
 }
 
 QList<RecordSet *> FrmLEntry::recordSets() const
 {
-    return {dtaJob, dtaEmp, dtaJTask, dtaJTask2, dtaJLog, dtaLogMat, dtaJobMat, dtaMat};
+    return QList<RecordSet *>{dtaJob, dtaEmp, dtaJTask, dtaJTask2, dtaJLog} + m_materials->recordSets();
 }
 
 FrmLEntry *FrmLEntry::create(QWidget *parent)
@@ -171,8 +124,7 @@ bool FrmLEntry::open()
     if (!m_db)
         return false;
     WaitCursor busy;
-    removeOrphanedPendingMaterials();
-    m_pendingKey = ProvisionalKey::make();
+    m_materials->open(*m_db);
 
     // The current project shows in the hidden fields and the client labels.
     dtaJob->bindControl(m_ui->txtProj, QStringLiteral("Job_Num"));
@@ -183,12 +135,9 @@ bool FrmLEntry::open()
     dtaJob->setRecordSource(kOpenProjects);
     dtaJob->refresh();
     dtaJob->moveTo(-1);  // no project is chosen yet
-    refillList(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
+    refillListBox(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
 
     dtaJLog->setRecordSource(kAllEntries);
-    dtaLogMat->setRecordSource(kNoMaterialsUsed);
-    dtaLogMat->refresh();
-    dtaLogMat->bindControl(m_ui->txtMat, QStringLiteral("MaterialDesc"));
     m_ui->DTTask->setDate(QDate::currentDate());
     m_ui->lblClntE->setText(QStringLiteral(" "));
     opEmpClicked();
@@ -198,8 +147,6 @@ bool FrmLEntry::open()
     // What the login's role may not do stays disabled, saying why.
     const LoginRole role = m_db->loginRole();
     RoleGate::gate(role, RoleGate::Use::LogWork, {m_ui->cmdPJob, m_ui->cmdSave});
-    RoleGate::gate(role, RoleGate::Use::LogMaterials,
-                   {m_ui->cmdAddJobMat, m_ui->cmdAddMat, m_ui->cmdEJmat, m_ui->cmdEmat, m_ui->cmdRemove});
     RoleGate::gate(role, RoleGate::Use::AddProject, {m_ui->cmdNewPro});
     RoleGate::gate(role, RoleGate::Use::AddLabour, {m_ui->cmdNewEmp});
     return true;
@@ -227,10 +174,6 @@ bool FrmLEntry::eventFilter(QObject *watched, QEvent *event)
             dbcPEmpEClicked();
         else if (owner(m_ui->dbcTask))
             dbcTaskClicked();
-        else if (owner(m_ui->dbcJobMat))
-            dbcJobMatClicked();
-        else if (owner(m_ui->dbcMat))
-            dbcMatClicked();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -254,51 +197,14 @@ void FrmLEntry::showModeControls(bool edit)
 
 QComboBox *FrmLEntry::projectBox() const { return m_editMode ? m_ui->dbcPJobE : m_ui->dbcPJob; }
 QComboBox *FrmLEntry::labourBox() const { return m_editMode ? m_ui->dbcPEmpE : m_ui->dbcPEmp; }
-QPushButton *FrmLEntry::assignedAddButton() const { return m_editMode ? m_ui->cmdEJmat : m_ui->cmdAddJobMat; }
-QPushButton *FrmLEntry::masterAddButton() const { return m_editMode ? m_ui->cmdEmat : m_ui->cmdAddMat; }
 
 // ---- lists --------------------------------------------------------------------------
-
-// Fills a list box from a column of its record set, keeping the text it
-// shows.  A list-only box whose text is no longer listed either keeps it as
-// an extra item (keepMissingText) or is cleared, which counts as a change of
-// its text.
-void FrmLEntry::refillList(QComboBox *box, RecordSet &source, const QString &column, bool keepMissingText)
-{
-    const QString text = box->currentText();
-    QStringList items;
-    const int c = source.columnIndex(column);
-    if (c >= 0) {
-        source.fetchAll();
-        for (int r = 0; r < source.loadedRowCount(); ++r)
-            items << Formatting::displayText(source.valueAt(r, c));
-    }
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown << box->itemText(i);
-    if (shown == items)
-        return;
-    {
-        const QSignalBlocker blocker(box);
-        fillListBox(box, items);
-        if (!box->isEditable()) {
-            int index = items.indexOf(text);
-            if (index < 0 && keepMissingText && !text.isEmpty()) {
-                box->addItem(text);
-                index = box->count() - 1;
-            }
-            box->setCurrentIndex(index);
-        }
-    }
-    if (box->currentText() != text)
-        emit box->currentTextChanged(box->currentText());
-}
 
 void FrmLEntry::refillLabourLists()
 {
     // A labourer chosen before the type changed stays in the box.
-    refillList(m_ui->dbcPEmp, *dtaEmp, QStringLiteral("Emp_Name"), true);
-    refillList(m_ui->dbcPEmpE, *dtaEmp, QStringLiteral("Emp_Name"), true);
+    refillListBox(m_ui->dbcPEmp, *dtaEmp, QStringLiteral("Emp_Name"), true);
+    refillListBox(m_ui->dbcPEmpE, *dtaEmp, QStringLiteral("Emp_Name"), true);
 }
 
 void FrmLEntry::showNoData()
@@ -333,19 +239,6 @@ void FrmLEntry::updateTaskBoxesEnabled()
     m_ui->dbcJTask->setEnabled(chosen);
 }
 
-void FrmLEntry::updateMaterialAddEnabled()
-{
-    // Each Add needs a number and a material from the list it serves; the
-    // twins of both modes follow the same rule.
-    const bool number = !m_ui->txtMatNum->text().isEmpty();
-    const bool assigned = number && !m_ui->dbcJobMat->currentText().isEmpty();
-    const bool master = number && !m_ui->dbcMat->currentText().isEmpty();
-    m_ui->cmdAddJobMat->setEnabled(assigned);
-    m_ui->cmdEJmat->setEnabled(assigned);
-    m_ui->cmdAddMat->setEnabled(master);
-    m_ui->cmdEmat->setEnabled(master);
-}
-
 // ---- project --------------------------------------------------------------------------
 
 void FrmLEntry::dbcPJobClicked()
@@ -354,13 +247,13 @@ void FrmLEntry::dbcPJobClicked()
         return;
     dtaJob->setRecordSource(kOpenProjects);
     dtaJob->refresh();
-    refillList(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
+    refillListBox(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
     if (dtaJob->isEmpty()) {
         dtaJob->moveTo(-1);
         showNoData();
         return;
     }
-    selectRowOf(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"));
+    selectListedRow(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"));
 }
 
 void FrmLEntry::syncProject()
@@ -371,7 +264,7 @@ void FrmLEntry::syncProject()
     const QString text = m_ui->dbcPJob->currentText();
     if (dtaJob->hasCurrent() && dtaJob->value(QStringLiteral("Job_Desc")).toString() == text)
         return;
-    selectRowOf(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"));
+    selectListedRow(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"));
 }
 
 void FrmLEntry::dbcPJobTextChanged()
@@ -413,7 +306,7 @@ void FrmLEntry::chooseLabourer(QComboBox *box, bool reread)
             return;
         }
     }
-    if (!selectRowOf(box, *dtaEmp, QStringLiteral("Emp_Name")))
+    if (!selectListedRow(box, *dtaEmp, QStringLiteral("Emp_Name")))
         return;
     const QString rate = Formatting::displayText(dtaEmp->value(QStringLiteral("Emp_SRate")));
     if (rate != m_ui->txtEmpRate->text())
@@ -451,8 +344,8 @@ void FrmLEntry::dbcTaskClicked()
     // "Show all" takes effect here, at the next click in the task box.
     dtaJTask->setRecordSource(m_ui->ckbShow->isChecked() ? kAllTasks : kOpenTasks, {projectNumber()});
     dtaJTask->refresh();
-    refillList(m_ui->dbcTask, *dtaJTask, QStringLiteral("Task"), false);
-    refillList(m_ui->dbcJTask, *dtaJTask, QStringLiteral("Task"), false);
+    refillListBox(m_ui->dbcTask, *dtaJTask, QStringLiteral("Task"), false);
+    refillListBox(m_ui->dbcJTask, *dtaJTask, QStringLiteral("Task"), false);
     identifyTask();
 }
 
@@ -467,7 +360,7 @@ void FrmLEntry::identifyTask()
 {
     if (m_editMode)
         return;
-    if (selectRowOf(m_ui->dbcTask, *dtaJTask, QStringLiteral("Task")))
+    if (selectListedRow(m_ui->dbcTask, *dtaJTask, QStringLiteral("Task")))
         m_ui->txtTaskID->setText(QString::number(dtaJTask->value(QStringLiteral("Task_ID")).toLongLong()));
     else
         m_ui->txtTaskID->clear();
@@ -503,159 +396,6 @@ void FrmLEntry::ckbJPEClicked()
     m_ui->ckbJC->setChecked(m_ui->ckbJPE->isChecked());
 }
 
-// ---- materials used --------------------------------------------------------------------------
-
-void FrmLEntry::chooseMaterialList(bool masterList)
-{
-    if (!m_db)
-        return;
-    m_ui->dbcJobMat->setVisible(!masterList);
-    m_ui->dbcMat->setVisible(masterList);
-    assignedAddButton()->setVisible(!masterList);
-    masterAddButton()->setVisible(masterList);
-    if (masterList) {
-        m_ui->dbcMat->setCurrentIndex(-1);
-        m_ui->Label3->setText(QStringLiteral("Select from the Materials Master List"));
-        dtaMat->setRecordSource(kMasterMaterials);
-        dtaMat->refresh();
-        refillList(m_ui->dbcMat, *dtaMat, QStringLiteral("Material"), false);
-    } else {
-        m_ui->dbcJobMat->setCurrentIndex(-1);
-        m_ui->Label3->setText(QStringLiteral("Select From Assigned Materials"));
-        readAssignedMaterials();
-    }
-    updateMaterialAddEnabled();
-}
-
-void FrmLEntry::chkMatClicked() { chooseMaterialList(m_ui->chkMat->isChecked()); }
-void FrmLEntry::chkEmatClicked() { chooseMaterialList(m_ui->chkEmat->isChecked()); }
-
-void FrmLEntry::readAssignedMaterials()
-{
-    dtaJobMat->setRecordSource(kAssignedMaterials, {projectNumber()});
-    dtaJobMat->refresh();
-    refillList(m_ui->dbcJobMat, *dtaJobMat, QStringLiteral("MaterialDesc"), false);
-}
-
-void FrmLEntry::dbcJobMatClicked()
-{
-    if (!m_db)
-        return;
-    readAssignedMaterials();
-    updateMaterialAddEnabled();
-    m_ui->dbcJobMat->setEnabled(true);
-}
-
-void FrmLEntry::dbcMatClicked()
-{
-    updateMaterialAddEnabled();
-}
-
-void FrmLEntry::txtMatNumTextChanged()
-{
-    updateMaterialAddEnabled();
-}
-
-void FrmLEntry::showMaterialsOfTheDay(bool reread)
-{
-    dtaLogMat->setRecordSource(kMaterialsOfTheDay, {m_ui->DTTask->date(), projectNumber(), m_pendingKey});
-    if (reread)
-        dtaLogMat->refresh();
-}
-
-// Writes one material used, priced from the project's assigned materials or
-// from the master list.  In new-entry mode the row is pending under this
-// screen's key until Add attaches it; in edit mode it belongs to the entry
-// at once.
-void FrmLEntry::addMaterial(bool fromMasterList)
-{
-    if (!m_db)
-        return;
-    QComboBox *box = fromMasterList ? m_ui->dbcMat : m_ui->dbcJobMat;
-    RecordSet *source = fromMasterList ? dtaMat : dtaJobMat;
-    if (!TaskEntryRules::numberOf(m_ui->txtMatNum->text())) {
-        reportRefusal(DbError(DbError::InvalidData), m_ui->txtMatNum, QString(), QString());
-        return;
-    }
-    if (!selectRowOf(box, *source, fromMasterList ? QStringLiteral("Material") : QStringLiteral("MaterialDesc"))) {
-        if (source->lastError())
-            return;  // a failed read, which has told the user: not a missing material
-        const TaskEntryRules::Refusal refusal = TaskEntryRules::materialNotFound();
-        Messages::inform(this, refusal.text, refusal.title);
-        return;
-    }
-    TaskEntryRules::MaterialUse use;
-    use.taskKey = m_editMode ? m_ui->txtJNum->text().toLongLong() : m_pendingKey;
-    use.jobNum = projectNumber();
-    use.code = source->value(fromMasterList ? QStringLiteral("Code") : QStringLiteral("MaterialCode"));
-    use.description = box->currentText();
-    use.count = m_ui->txtMatNum->text();
-    use.unit = Formatting::moneyOrZero(source->value(fromMasterList ? QStringLiteral("Unit_Sale_Price") : QStringLiteral("UnitCost")));
-    use.date = m_ui->DTTask->date();
-    DbError error;
-    if (!TaskEntryRules::addMaterial(*dtaLogMat, use, &error)) {
-        dtaLogMat->cancelUpdate();
-        reportRefusal(error, m_ui->txtMatNum, QStringLiteral(" Unable to Save"),
-                      QStringLiteral("The material could not be added (%1)."));
-        return;
-    }
-    // New-entry mode lists the day's materials of the project afresh; edit
-    // mode keeps the entry's rows in view with the new one at the end.
-    showMaterialsOfTheDay(!m_editMode);
-    box->setCurrentIndex(-1);
-    m_ui->txtMatNum->setText(QStringLiteral("1"));
-    updateMaterialAddEnabled();
-    StatusNote::tell(tr("Material added"));
-}
-
-void FrmLEntry::cmdAddJobMatClicked() { addMaterial(false); }
-void FrmLEntry::cmdAddMatClicked() { addMaterial(true); }
-void FrmLEntry::cmdEJmatClicked() { addMaterial(false); }
-void FrmLEntry::cmdEmatClicked() { addMaterial(true); }
-
-void FrmLEntry::txtMatTextChanged()
-{
-    m_ui->cmdRemove->setEnabled(dtaLogMat->hasCurrent() && !m_ui->txtMat->text().isEmpty());
-}
-
-void FrmLEntry::cmdRemoveClicked()
-{
-    if (!dtaLogMat->hasCurrent())
-        return;
-    using DeleteQuestion::shown;
-    const QString material = DeleteQuestion::quantity(shown(dtaLogMat, QStringLiteral("Number")),
-                                                      shown(dtaLogMat, QStringLiteral("MaterialDesc")),
-                                                      shown(dtaLogMat, QStringLiteral("MaterialCode")));
-    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to remove this Material?"), material))
-        return;
-    const bool deleted = dtaLogMat->deleteCurrent();
-    const DbError error = dtaLogMat->lastError();
-    showMaterialsOfTheDay(true);
-    if (deleted)
-        StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("material"), tr("materials"))}));
-    else
-        Refusals::reportDelete(this, error, QStringLiteral("material"));  // the material stays listed
-}
-
-void FrmLEntry::removePendingMaterials()
-{
-    if (!m_db || m_pendingKey == 0)
-        return;
-    dtaLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID = ?"), {m_pendingKey});
-}
-
-void FrmLEntry::removeOrphanedPendingMaterials()
-{
-    // Pending rows of screens that opened more than ProvisionalKey::kOrphanAgeDays
-    // (30) days ago and never cleaned up (a crash, a lost connection).  Screens still open are younger and
-    // keep theirs; rows of any other kind are never touched.  A login whose
-    // role may not delete them leaves them to the office.
-    if (!ServerPrivileges::mayWrite(m_db->loginRole(), QStringLiteral("Job_Log_Mat"), ServerPrivileges::Delete))
-        return;
-    dtaLogMat->execute(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID < 0 AND Task_ID > ?"),
-                       {ProvisionalKey::orphanedAbove()});
-}
-
 // ---- Add -------------------------------------------------------------------------------------
 
 // The entry, the project's completion, the attachment of this screen's
@@ -682,7 +422,7 @@ bool FrmLEntry::addEntry(DbError *error)
     entry.jobId = dtaJob->value(QStringLiteral("Job_ID")).toLongLong();
     entry.estimatedTaskId = m_ui->txtTaskID->text().toLongLong();
     qint64 entryId = 0;
-    if (!TaskEntryRules::addEntry(m_db, entry, m_pendingKey, &entryId, error))
+    if (!TaskEntryRules::addEntry(m_db, entry, m_materials->pendingKey(), &entryId, error))
         return false;
     if (!tx.commit(error))
         return false;
@@ -704,13 +444,8 @@ void FrmLEntry::clearEntry()
     // A project just completed drops out of the list.
     dtaJob->refresh();
     dtaJob->moveTo(-1);
-    refillList(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
-    m_ui->dbcMat->setCurrentIndex(-1);
-    m_ui->txtMatNum->setText(QStringLiteral("1"));
-    dtaLogMat->setRecordSource(kNoMaterialsUsed);
-    dtaLogMat->refresh();
-    m_pendingKey = ProvisionalKey::make();  // the next entry's materials
-    updateMaterialAddEnabled();
+    refillListBox(m_ui->dbcPJob, *dtaJob, QStringLiteral("Job_Desc"), false);
+    m_materials->startNextEntry();
 }
 
 void FrmLEntry::cmdPJobClicked()
@@ -807,15 +542,14 @@ bool FrmLEntry::enterEditMode(qint64 logTaskId)
     ckbJPEClicked();
     m_ui->txtJNum->setText(QString::number(logTaskId));
 
-    dtaLogMat->setRecordSource(kMaterialsOfEntry, {logTaskId});
-    dtaLogMat->refresh();
+    m_materials->showEntry(logTaskId);
 
     setWindowTitle(QStringLiteral("Project Task Log Edit"));
     m_ui->Label12->setText(QStringLiteral("PROJECT  TASK  LOG   EDIT"));
     m_ui->dbcJobMat->setEnabled(true);
     showModeControls(true);
     m_ui->chkEmat->setChecked(false);
-    chooseMaterialList(false);
+    m_materials->chooseList(false);
 
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->showNormal();
@@ -962,17 +696,14 @@ void FrmLEntry::showLog()
 // when asked to.
 void FrmLEntry::showEntryInLog(qint64 taskId, bool openIfClosed)
 {
-    ScreenManager *screens = ScreenManager::instance();
-    if (!screens)
-        return;
-    QWidget *log = openIfClosed ? screens->show(QStringLiteral("frmJLog")) : screens->find(QStringLiteral("frmJLog"));
-    if (auto *entries = qobject_cast<FrmJLog *>(log))
-        entries->showEntry(taskId);
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->ask(QStringLiteral("frmJLog"), "showEntry", taskId,
+                     openIfClosed ? ScreenManager::Open::IfClosed : ScreenManager::Open::OnlyIfOpen);
 }
 
 void FrmLEntry::cmdJClsClicked()
 {
-    removePendingMaterials();
+    m_materials->removePending();
     closeForm();
 }
 

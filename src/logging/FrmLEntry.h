@@ -6,9 +6,8 @@
 #include <memory>
 
 class Database;
-class GridBinding;
+class EntryMaterials;
 class QComboBox;
-class QPushButton;
 namespace Ui { class FrmLEntry; }
 
 // The task entry screen: logs work done on a project (labourer, task, date,
@@ -46,7 +45,7 @@ public:
 
     bool isEditMode() const { return m_editMode; }
     // The Task_ID this screen's not yet attached materials carry.
-    qint64 pendingKey() const { return m_pendingKey; }
+    qint64 pendingKey() const;
     Ui::FrmLEntry *ui() const { return m_ui; }
 
 private slots:
@@ -62,17 +61,6 @@ private slots:
     void txtPJHrsTextChanged();
     void txtEmpRateTextChanged();
     void ckbJPEClicked();
-    void chkMatClicked();
-    void chkEmatClicked();
-    void dbcJobMatClicked();
-    void dbcMatClicked();
-    void txtMatNumTextChanged();
-    void cmdAddJobMatClicked();
-    void cmdAddMatClicked();
-    void cmdEJmatClicked();
-    void cmdEmatClicked();
-    void txtMatTextChanged();
-    void cmdRemoveClicked();
     void cmdPJobClicked();
     void cmdSaveClicked();
     void cmdNewProClicked();
@@ -94,13 +82,10 @@ private:
     // The twin of each pair that serves the current mode.
     QComboBox *projectBox() const;
     QComboBox *labourBox() const;
-    QPushButton *assignedAddButton() const;
-    QPushButton *masterAddButton() const;
 
     // ---- selection -----------------------------------------------------------
     void updateAddEnabled();
     void updateTaskBoxesEnabled();
-    void updateMaterialAddEnabled();
     QVariant projectNumber() const;
     void setLabourType(const QString &type);
     void chooseLabourer(QComboBox *box, bool reread);
@@ -108,14 +93,7 @@ private:
     void identifyTask();
     void recomputeCost();
     void showNoData();
-    void refillList(QComboBox *box, RecordSet &source, const QString &column, bool keepMissingText);
     void refillLabourLists();
-
-    // ---- materials -------------------------------------------------------------
-    void chooseMaterialList(bool masterList);
-    void readAssignedMaterials();
-    void addMaterial(bool fromMasterList);
-    void showMaterialsOfTheDay(bool reread);
 
     // ---- writing ---------------------------------------------------------------
     bool addEntry(DbError *error);
@@ -123,8 +101,6 @@ private:
     void clearEntry();
     void reportRefusal(const DbError &error, QWidget *field, const QString &title, const QString &otherText);
     QWidget *fieldFor(const QString &column) const;
-    void removePendingMaterials();
-    void removeOrphanedPendingMaterials();
     void closeForm();
     void showLog();
     void showEntryInLog(qint64 taskId, bool openIfClosed);
@@ -133,11 +109,10 @@ private:
 
     Ui::FrmLEntry *m_ui;
     std::shared_ptr<Database> m_db;
-    RecordSet *dtaJob, *dtaEmp, *dtaJTask, *dtaJTask2, *dtaJLog, *dtaLogMat, *dtaJobMat, *dtaMat;
-    GridBinding *m_matGrid = nullptr;
+    RecordSet *dtaJob, *dtaEmp, *dtaJTask, *dtaJTask2, *dtaJLog;
+    EntryMaterials *m_materials;
 
     bool m_editMode = false;
     bool m_placed = false;
-    qint64 m_pendingKey = 0;
     qint64 m_addedEntry = 0;  // the Task_ID the last Add wrote
 };

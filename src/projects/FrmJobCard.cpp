@@ -12,8 +12,8 @@
 #include "db/Formatting.h"
 #include "db/Money.h"
 #include "invoices/ProjectInvoicesView.h"
+#include "projects/CardMaterials.h"
 #include "db/RecordSetModel.h"
-#include "projects/FrmJobList.h"
 #include "projects/ProvisionalKey.h"
 #include "ui_FrmJobCard.h"
 
@@ -26,12 +26,8 @@
 namespace {
 
 const QString kTasksOfCard = QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = ? ORDER BY Step");
-const QString kMaterialsOfCard = QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = ?");
 const QString kTaskSums = QStringLiteral("SELECT Sum(Hours) AS TotHrs, Sum(Sub_Total) AS SubT FROM Job_Task WHERE Job_ID = ?");
-const QString kMaterialSum = QStringLiteral("SELECT Sum(SubCost) AS Mat_Total FROM Job_Materials WHERE Job_ID = ?");
 const QString kClientNames = QStringLiteral("SELECT Client FROM Client ORDER BY Client");
-const QString kMaterialNames = QStringLiteral("SELECT Material FROM Materials ORDER BY Material");
-const QString kMaterials = QStringLiteral("SELECT * FROM Materials ORDER BY Material");
 const QString kLabourOfType = QStringLiteral("SELECT * FROM Employee WHERE Type = ? ORDER by Emp_Name");
 
 // A date picker that can show "no date": the minimum date stands for empty.
@@ -83,11 +79,13 @@ FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCa
     dtaEmp2 = makeSet(true);
     dtaST = makeSet(true);
     dtaEmp = makeSet(true);
-    dtaMat = makeSet(true);
     dtaJobTask = makeSet();
     dtaJobTask2 = makeSet(true);
-    dtaJobMat = makeSet();
-    dtaJobMat2 = makeSet(true);
+    m_materials = new CardMaterials(
+        this, m_ui,
+        {[this] { return cardKey(); }, [this] { return m_editMode; },
+         [this](Money amount) { return cardTotalsCanTake(amount, false); },
+         [this](const DbError &error, const QString &title, const QString &otherText) { reportRefusal(error, title, otherText); }});
 
     m_taskGrid = new GridBinding(m_ui->dbgTasks, dtaJobTask,
                                  {{QStringLiteral("Step"), QStringLiteral("Step"), QString()},
@@ -98,17 +96,8 @@ FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCa
                                   {QStringLiteral("Hourly Rate"), QStringLiteral("Hour_Rate"), QStringLiteral("Currency")},
                                   {QStringLiteral("Sub Total"), QStringLiteral("Sub_Total"), QStringLiteral("Currency")}},
                                  this);
-    m_matGrid = new GridBinding(m_ui->dbgMats, dtaJobMat,
-                                {{QStringLiteral("Part No."), QStringLiteral("MaterialCode"), QString()},
-                                 {QStringLiteral("Material"), QStringLiteral("MaterialDesc"), QString()},
-                                 {QStringLiteral("Number"), QStringLiteral("Number"), QStringLiteral("General Number")},
-                                 {QStringLiteral("Price"), QStringLiteral("SubCost"), QStringLiteral("Currency")},
-                                 {QStringLiteral("Location"), QStringLiteral("Location"), QString()},
-                                 {QStringLiteral("Supplier"), QStringLiteral("Supplier"), QString()}},
-                                this);
-
-    // Clicks on the client, leader and material lists re-read them.
-    for (QComboBox *list : {m_ui->dbcClient, m_ui->dbcProLead, m_ui->dbcMat}) {
+    // Clicks on the client and leader lists re-read them.
+    for (QComboBox *list : {m_ui->dbcClient, m_ui->dbcProLead}) {
         list->installEventFilter(this);
         if (list->lineEdit())
             list->lineEdit()->installEventFilter(this);
@@ -131,14 +120,6 @@ FrmJobCard::FrmJobCard(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobCa
     connect(m_ui->cmdDelTask, &QPushButton::clicked, this, &FrmJobCard::cmdDelTaskClicked);
     connect(m_ui->cmdDelTask2, &QPushButton::clicked, this, &FrmJobCard::cmdDelTask2Clicked);
     connect(dtaJobTask, &RecordSet::currentChanged, this, &FrmJobCard::taskRowChanged);
-    connect(m_ui->dbcMat, &QComboBox::currentTextChanged, this, &FrmJobCard::dbcMatTextChanged);
-    connect(m_ui->txtMatNo, &QLineEdit::textChanged, this, &FrmJobCard::materialEntryChanged);
-    connect(m_ui->cmdAdd, &QPushButton::clicked, this, &FrmJobCard::cmdAddClicked);
-    connect(m_ui->cmdAdd2, &QPushButton::clicked, this, &FrmJobCard::cmdAdd2Clicked);
-    connect(m_ui->cmdDel, &QPushButton::clicked, this, &FrmJobCard::cmdDelClicked);
-    connect(m_ui->cmdDelMat2, &QPushButton::clicked, this, &FrmJobCard::cmdDelMat2Clicked);
-    connect(dtaJobMat, &RecordSet::currentChanged, this, &FrmJobCard::materialRowChanged);
-    connect(m_matGrid, &GridBinding::headingClicked, this, &FrmJobCard::materialHeadingClicked);
     connect(m_ui->txtLabTotal, &QLineEdit::textChanged, this, &FrmJobCard::totalsChanged);
     connect(m_ui->txtMatTotal, &QLineEdit::textChanged, this, &FrmJobCard::totalsChanged);
     connect(m_ui->chkComp, &QCheckBox::clicked, this, &FrmJobCard::chkCompClicked);
@@ -159,7 +140,7 @@ FrmJobCard::~FrmJobCard()
 
 QList<RecordSet *> FrmJobCard::recordSets() const
 {
-    return {dtaJob, dtaClient, dtaEmp2, dtaST, dtaEmp, dtaMat, dtaJobTask, dtaJobTask2, dtaJobMat, dtaJobMat2};
+    return QList<RecordSet *>{dtaJob, dtaClient, dtaEmp2, dtaST, dtaEmp, dtaJobTask, dtaJobTask2} + m_materials->recordSets();
 }
 
 FrmJobCard *FrmJobCard::create(QWidget *parent)
@@ -207,9 +188,7 @@ bool FrmJobCard::open()
     dtaST->setRecordSource(QStringLiteral("SELECT Standard_Task FROM Standard_Task"));
     dtaST->refresh();
     fillListBox(m_ui->dbcTask, columnTexts(*dtaST));
-    dtaJobMat->setRecordSource(QStringLiteral("SELECT * FROM Job_Materials WHERE Job_ID = 0"));
-    dtaJobMat->refresh();
-    reloadMaterials();
+    m_materials->open();
     dtaJobTask->setRecordSource(QStringLiteral("SELECT * FROM Job_Task WHERE Job_ID = 0"));
     dtaJobTask->refresh();
     setLabourType(QStringLiteral("Employee"));
@@ -247,8 +226,6 @@ bool FrmJobCard::eventFilter(QObject *watched, QEvent *event)
             reloadClients();
         else if (watched == m_ui->dbcProLead || watched == m_ui->dbcProLead->lineEdit())
             reloadLeaders();
-        else if (watched == m_ui->dbcMat)
-            reloadMaterials();
     } else if (event->type() == QEvent::FocusIn && watched == m_ui->txtJCode) {
         // Show the totals in the regional currency format again.
         for (QLineEdit *total : {m_ui->txtLabTotal, m_ui->txtMatTotal}) {
@@ -480,136 +457,6 @@ void FrmJobCard::taskRowChanged()
     m_ui->cmdDelTask2->setEnabled(selected);
 }
 
-// ---- materials -------------------------------------------------------------------
-
-void FrmJobCard::reloadMaterials()
-{
-    dtaMat->setRecordSource(kMaterialNames);
-    dtaMat->refresh();
-    fillListBox(m_ui->dbcMat, columnTexts(*dtaMat));
-}
-
-void FrmJobCard::dbcMatTextChanged()
-{
-    materialEntryChanged();
-    if (m_db)
-        dtaMat->refresh();
-}
-
-void FrmJobCard::materialEntryChanged()
-{
-    const bool ready = !m_ui->dbcMat->currentText().isEmpty() && !m_ui->txtMatNo->text().isEmpty();
-    m_ui->cmdAdd->setEnabled(ready);
-    m_ui->cmdAdd2->setEnabled(ready);
-}
-
-void FrmJobCard::showMaterials()
-{
-    if (m_materialOrder.isEmpty())
-        dtaJobMat->setRecordSource(kMaterialsOfCard, {cardKey()});
-    else
-        dtaJobMat->setRecordSource(kMaterialsOfCard + QStringLiteral(" ORDER BY ") + m_materialOrder, {cardKey()});
-    dtaJobMat->refresh();
-}
-
-void FrmJobCard::rereadMaterialSum()
-{
-    dtaJobMat2->setRecordSource(kMaterialSum, {cardKey()});
-    dtaJobMat2->refresh();
-    m_ui->txtMatTotal->setText(Formatting::currency(Formatting::moneyOrZero(dtaJobMat2->value(QStringLiteral("Mat_Total")))));
-}
-
-void FrmJobCard::addMaterial()
-{
-    const auto number = Formatting::parseNumber(m_ui->txtMatNo->text());
-    if (!number) {
-        refuseTypedValue(m_ui->txtMatNo);
-        return;
-    }
-    // The chosen material's whole row, for its price, code and supplier.
-    dtaMat->setRecordSource(kMaterials);
-    if (!dtaMat->refresh())
-        return;  // the failed read has told the user
-    if (!dtaMat->findFirst(QStringLiteral("Material"), m_ui->dbcMat->currentText())) {
-        if (dtaMat->lastError())
-            return;
-        Messages::inform(this, QStringLiteral("This material is no longer in the materials list."),
-                         QStringLiteral(" Material Not Found"));
-        return;
-    }
-    const Money unit = Formatting::moneyOrZero(dtaMat->value(QStringLiteral("Unit_Sale_Price")));
-    const auto subCost = unit.times(*number);
-    if (!subCost || !cardTotalsCanTake(*subCost, false)) {
-        refuseTypedValue(m_ui->txtMatNo);
-        return;
-    }
-    const RecordSet::ColumnValues values = {
-        {QStringLiteral("Job_ID"), cardKey()},
-        {QStringLiteral("MaterialCode"), dtaMat->value(QStringLiteral("Code"))},
-        {QStringLiteral("MaterialDesc"), m_ui->dbcMat->currentText()},
-        {QStringLiteral("Supplier"), dtaMat->value(QStringLiteral("Supplier"))},
-        {QStringLiteral("Location"), dtaMat->value(QStringLiteral("Location"))},
-        {QStringLiteral("Number"), m_ui->txtMatNo->text()},
-        {QStringLiteral("SubCost"), QVariant::fromValue(*subCost)},
-        {QStringLiteral("UnitCost"), QVariant::fromValue(unit)}};
-    dtaJobMat->refresh();
-    if (!dtaJobMat->addRow(values)) {
-        reportRefusal(dtaJobMat->lastError(), QStringLiteral(" Unable to Add"),
-                      QStringLiteral("The material could not be added (%1)."));
-        return;
-    }
-    m_materialOrder.clear();
-    showMaterials();
-    dtaJobMat->moveLast();
-    rereadMaterialSum();
-    if (m_editMode)
-        m_ui->txtLabTotal->setText(Formatting::currency(Formatting::toMoneyOrZero(m_ui->txtLabTotal->text())));
-    m_ui->dbcMat->setCurrentIndex(-1);
-    m_ui->txtMatNo->clear();
-    // As after a task's Add: back to the first field, never on to Delete.
-    m_ui->dbcMat->setFocus();
-    StatusNote::tell(tr("Material added"));
-}
-
-void FrmJobCard::deleteMaterial()
-{
-    if (!dtaJobMat->hasCurrent())
-        return;
-    using DeleteQuestion::shown;
-    const QString material = DeleteQuestion::quantity(shown(dtaJobMat, QStringLiteral("Number")),
-                                                      shown(dtaJobMat, QStringLiteral("MaterialDesc")),
-                                                      shown(dtaJobMat, QStringLiteral("MaterialCode")));
-    if (!DeleteQuestion::confirm(this, QStringLiteral("Are you sure you want to remove this Material?"), material))
-        return;
-    const bool deleted = dtaJobMat->deleteCurrent();
-    const DbError error = dtaJobMat->lastError();
-    showMaterials();
-    rereadMaterialSum();
-    if (deleted)
-        StatusNote::tell(StatusNote::deleted({StatusNote::count(1, tr("material"), tr("materials"))}));
-    else
-        Refusals::reportDelete(this, error, QStringLiteral("material"));  // the material stays on the card
-}
-
-void FrmJobCard::cmdAddClicked() { addMaterial(); }
-void FrmJobCard::cmdAdd2Clicked() { addMaterial(); }
-void FrmJobCard::cmdDelClicked() { deleteMaterial(); }
-void FrmJobCard::cmdDelMat2Clicked() { deleteMaterial(); }
-
-void FrmJobCard::materialRowChanged()
-{
-    const bool selected = dtaJobMat->hasCurrent() && !dtaJobMat->value(QStringLiteral("MaterialDesc")).toString().isEmpty();
-    m_ui->cmdDel->setEnabled(selected);
-    m_ui->cmdDelMat2->setEnabled(selected);
-}
-
-void FrmJobCard::materialHeadingClicked(const QString &field)
-{
-    // Only this card's rows, in the order of the column clicked.
-    m_materialOrder = field;
-    showMaterials();
-}
-
 // ---- totals, completion, other screens ---------------------------------------------
 
 void FrmJobCard::totalsChanged()
@@ -687,9 +534,7 @@ bool FrmJobCard::setUpForEdit(qint64 jobId)
     m_ui->chkComp->setVisible(true);
     m_ui->chkComp->setChecked(complete);
     m_ui->fmInv->setVisible(complete);
-    m_materialOrder.clear();
-    showMaterials();
-    dtaJobMat->moveFirst();
+    m_materials->showProject();
     dtaJobTask->setRecordSource(kTasksOfCard, {jobId});
     dtaJobTask->refresh();
 
@@ -822,14 +667,9 @@ void FrmJobCard::cmdSaveClicked()
 // project, scrolled into view.
 void FrmJobCard::showInProjectList(qint64 jobId, bool openIfClosed)
 {
-    ScreenManager *screens = ScreenManager::instance();
-    if (!screens)
-        return;
-    QWidget *screen = openIfClosed ? screens->show(QStringLiteral("frmJobList")) : screens->find(QStringLiteral("frmJobList"));
-    if (auto *list = qobject_cast<FrmJobList *>(screen)) {
-        list->reloadProjects();
-        list->projects()->findFirst(QStringLiteral("Job_ID"), jobId);
-    }
+    if (ScreenManager *screens = ScreenManager::instance())
+        screens->ask(QStringLiteral("frmJobList"), "showProject", jobId,
+                     openIfClosed ? ScreenManager::Open::IfClosed : ScreenManager::Open::OnlyIfOpen);
 }
 
 void FrmJobCard::cmdJLClsClicked()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class Database;
+class CardMaterials;
 class GridBinding;
 class QComboBox;
 namespace Ui { class FrmJobCard; }
@@ -31,7 +32,7 @@ public:
     // Project Progress do before showing it).  A new card holding unsaved
     // estimate rows asks first; on No, or when the project is gone, the card
     // stays as it was and false is returned.
-    bool setUpForEdit(qint64 jobId);
+    Q_INVOKABLE bool setUpForEdit(qint64 jobId);
     // The Yes/No question asked then (title "Unsaved Project Card").
     static QString unsavedRowsQuestion();
 
@@ -58,14 +59,6 @@ private slots:
     void cmdDelTaskClicked();
     void cmdDelTask2Clicked();
     void taskRowChanged();
-    void dbcMatTextChanged();
-    void materialEntryChanged();
-    void cmdAddClicked();
-    void cmdAdd2Clicked();
-    void cmdDelClicked();
-    void cmdDelMat2Clicked();
-    void materialRowChanged();
-    void materialHeadingClicked(const QString &field);
     void totalsChanged();
     void chkCompClicked(bool ticked);
     void cmdNewClntClicked();
@@ -81,16 +74,11 @@ protected:
 private:
     void reloadClients();
     void reloadLeaders();
-    void reloadMaterials();
     void setLabourType(const QString &type);
     void addTask();
     void deleteTask();
-    void addMaterial();
-    void deleteMaterial();
     void showTasks();
-    void showMaterials();
     void rereadTaskSums();
-    void rereadMaterialSum();
     void failWithInvalidData();
     bool cardTotalsCanTake(Money amount, bool labour) const;
     void reportRefusal(const DbError &error, const QString &title, const QString &otherText);
@@ -106,10 +94,10 @@ private:
 
     Ui::FrmJobCard *m_ui;
     std::shared_ptr<Database> m_db;
-    RecordSet *dtaJob, *dtaClient, *dtaEmp2, *dtaST, *dtaEmp, *dtaMat;
-    RecordSet *dtaJobTask, *dtaJobTask2, *dtaJobMat, *dtaJobMat2;
+    RecordSet *dtaJob, *dtaClient, *dtaEmp2, *dtaST, *dtaEmp;
+    RecordSet *dtaJobTask, *dtaJobTask2;
     GridBinding *m_taskGrid = nullptr;
-    GridBinding *m_matGrid = nullptr;
+    CardMaterials *m_materials;
 
     bool m_editMode = false;
     bool m_saved = false;
@@ -118,6 +106,5 @@ private:
     QString m_labourType;  // "Employee" or "Contractor": whose names the labour list shows
     qint64 m_jobId = 0;
     std::optional<double> m_quotedHours;
-    QString m_materialOrder;  // field the materials grid is sorted by until the next Add
     bool m_leaderListSorted = false;
 };

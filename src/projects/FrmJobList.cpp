@@ -4,13 +4,11 @@
 #include "app/RoleGate.h"
 #include "app/Refusals.h"
 #include "app/ScreenManager.h"
-#include "invoices/FrmInvoice.h"
+#include "invoices/OpenInvoice.h"
 #include "app/StatusNote.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
 #include "db/RecordSetModel.h"
-#include "projects/FrmJobCard.h"
-#include "projects/FrmJobProg.h"
 #include "projects/OverBudgetFilter.h"
 #include "projects/ProjectPrinting.h"
 #include "ui_FrmJobList.h"
@@ -158,6 +156,12 @@ void FrmJobList::reloadProjects()
     dtaJob->refresh();
 }
 
+bool FrmJobList::showProject(qint64 jobId)
+{
+    reloadProjects();
+    return m_db && dtaJob->findFirst(QStringLiteral("Job_ID"), jobId);
+}
+
 void FrmJobList::optCompClicked() { applyFilter(Filter::Completed); }
 void FrmJobList::optIncompClicked() { applyFilter(Filter::Incomplete); }
 void FrmJobList::optBothClicked() { applyFilter(Filter::Both); }
@@ -241,8 +245,7 @@ void FrmJobList::cmdEditClicked()
     ScreenManager *screens = ScreenManager::instance();
     if (!screens || !dtaJob->hasCurrent())
         return;
-    auto *card = qobject_cast<FrmJobCard *>(screens->show(QStringLiteral("frmJobCard")));
-    if (card && card->setUpForEdit(jobId))
+    if (screens->ask(QStringLiteral("frmJobCard"), "setUpForEdit", jobId, ScreenManager::Open::IfClosed))
         closeScreen(this);
 }
 
@@ -251,8 +254,7 @@ void FrmJobList::cmdProgClicked()
     ScreenManager *screens = ScreenManager::instance();
     if (!screens || !dtaJob->hasCurrent())
         return;
-    if (auto *progress = qobject_cast<FrmJobProg *>(screens->show(QStringLiteral("frmJobProg"))))
-        progress->setUpForProject(selectedJobId());
+    screens->ask(QStringLiteral("frmJobProg"), "setUpForProject", selectedJobId(), ScreenManager::Open::IfClosed);
 }
 
 void FrmJobList::cmdPrntLClicked()

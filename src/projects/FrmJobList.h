@@ -31,6 +31,9 @@ public slots:
     // Re-reads the projects with the current filter and sort (the project
     // card asks for this after saving an edited project).
     void reloadProjects();
+    // Re-reads the projects and selects the project jobId, scrolled into
+    // view; false when the filter leaves it out.
+    Q_INVOKABLE bool showProject(qint64 jobId);
 
 private slots:
     void optCompClicked();

@@ -4,8 +4,7 @@
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
 #include "db/RecordSetModel.h"
-#include "invoices/FrmInvoice.h"
-#include "projects/FrmJobCard.h"
+#include "invoices/OpenInvoice.h"
 #include "projects/ProgressCharts.h"
 #include "ui_FrmJobProg.h"
 
@@ -280,8 +279,7 @@ void FrmJobProg::cmdEditClicked()
     ScreenManager *screens = ScreenManager::instance();
     if (!screens)
         return;
-    auto *card = qobject_cast<FrmJobCard *>(screens->show(QStringLiteral("frmJobCard")));
-    if (card && card->setUpForEdit(m_jobId))
+    if (screens->ask(QStringLiteral("frmJobCard"), "setUpForEdit", m_jobId, ScreenManager::Open::IfClosed))
         closeScreen(this);
 }
 

@@ -25,7 +25,7 @@ public:
 
     // Fills the window for the project jobId (the Project List and the
     // Reporting module call this before showing or printing).
-    bool setUpForProject(qint64 jobId);
+    Q_INVOKABLE bool setUpForProject(qint64 jobId);
     qint64 jobId() const { return m_jobId; }
     // The five statistics texts exactly as shown.
     ProgressTexts progressTexts() const;

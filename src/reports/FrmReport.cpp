@@ -5,7 +5,7 @@
 #include "app/ScreenSupport.h"
 #include "db/RecordSet.h"
 #include "db/RecordSetModel.h"
-#include "invoices/FrmInvoice.h"
+#include "invoices/OpenInvoice.h"
 #include "reports/Reports.h"
 #include "ui_FrmReport.h"
 

@@ -1,4 +1,5 @@
 #include "app/ScreenRegistry.h"
+#include "reports/FrmPortfolio.h"
 #include "reports/FrmReport.h"
 #include "reports/FrmUTasks.h"
 
@@ -6,4 +7,5 @@ void registerReportScreens()
 {
     ScreenRegistry::add(QStringLiteral("frmUTasks"), [] { return FrmUTasks::create(); });
     ScreenRegistry::add(QStringLiteral("frmReport"), [] { return FrmReport::create(); });
+    ScreenRegistry::add(QStringLiteral("frmPortfolio"), [] { return FrmPortfolio::create(); });
 }
