@@ -51,4 +51,11 @@ QString shown(const RecordSet *rows, const QString &column)
     return rows && rows->hasCurrent() ? Formatting::displayText(rows->value(column)) : QString();
 }
 
+bool confirmMaterialRemoval(QWidget *parent, const RecordSet *rows)
+{
+    const QString material = quantity(shown(rows, QStringLiteral("Number")), shown(rows, QStringLiteral("MaterialDesc")),
+                                      shown(rows, QStringLiteral("MaterialCode")));
+    return confirm(parent, QStringLiteral("Are you sure you want to remove this Material?"), material);
+}
+
 } // namespace DeleteQuestion

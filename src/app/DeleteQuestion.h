@@ -32,5 +32,8 @@ QString hours(double value);
 // The current row's value of a column as the screens show it; empty when
 // there is no current row.
 QString shown(const RecordSet *rows, const QString &column);
+// Asks before the current row of materials (used or estimated) is removed,
+// naming its number, material and code; true only for Yes.
+bool confirmMaterialRemoval(QWidget *parent, const RecordSet *rows);
 
 } // namespace DeleteQuestion

@@ -1,6 +1,7 @@
 #include "logging/EntryMaterials.h"
 
 #include "app/DeleteQuestion.h"
+#include "app/ListEntryWatcher.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
 #include "app/RoleGate.h"
@@ -15,7 +16,6 @@
 #include "projects/ProvisionalKey.h"
 #include "ui_FrmLEntry.h"
 
-#include <QEvent>
 #include <QLineEdit>
 
 namespace {
@@ -47,11 +47,15 @@ EntryMaterials::EntryMaterials(QWidget *screen, Ui::FrmLEntry *ui, std::function
                              screen);
 
     // A click in a list box (opening its list) re-reads the list first.
-    for (QComboBox *box : {m_ui->dbcJobMat, m_ui->dbcMat}) {
-        box->installEventFilter(this);
-        if (box->lineEdit())
-            box->lineEdit()->installEventFilter(this);
-    }
+    auto *lists = new ListEntryWatcher(this);
+    lists->watch(m_ui->dbcJobMat);
+    lists->watch(m_ui->dbcMat);
+    connect(lists, &ListEntryWatcher::clicked, this, [this](QComboBox *box) {
+        if (box == m_ui->dbcJobMat)
+            assignedListClicked();
+        else
+            updateAddEnabled();
+    });
     connect(m_ui->chkMat, &QCheckBox::clicked, this, [this] { chooseList(m_ui->chkMat->isChecked()); });
     connect(m_ui->chkEmat, &QCheckBox::clicked, this, [this] { chooseList(m_ui->chkEmat->isChecked()); });
     connect(m_ui->dbcJobMat, &QComboBox::activated, this, &EntryMaterials::assignedListClicked);
@@ -84,18 +88,6 @@ void EntryMaterials::open(const Database &db)
     // What the login's role may not do stays disabled, saying why.
     RoleGate::gate(db.loginRole(), RoleGate::Use::LogMaterials,
                    {m_ui->cmdAddJobMat, m_ui->cmdAddMat, m_ui->cmdEJmat, m_ui->cmdEmat, m_ui->cmdRemove});
-}
-
-bool EntryMaterials::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto owner = [watched](QComboBox *box) { return watched == box || (box->lineEdit() && watched == box->lineEdit()); };
-        if (owner(m_ui->dbcJobMat))
-            assignedListClicked();
-        else if (owner(m_ui->dbcMat))
-            updateAddEnabled();
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 QPushButton *EntryMaterials::assignedAddButton() const { return editMode() ? m_ui->cmdEJmat : m_ui->cmdAddJobMat; }
@@ -224,11 +216,7 @@ void EntryMaterials::remove()
 {
     if (!m_used->hasCurrent())
         return;
-    using DeleteQuestion::shown;
-    const QString material = DeleteQuestion::quantity(shown(m_used, QStringLiteral("Number")),
-                                                      shown(m_used, QStringLiteral("MaterialDesc")),
-                                                      shown(m_used, QStringLiteral("MaterialCode")));
-    if (!DeleteQuestion::confirm(m_screen, QStringLiteral("Are you sure you want to remove this Material?"), material))
+    if (!DeleteQuestion::confirmMaterialRemoval(m_screen, m_used))
         return;
     const bool deleted = m_used->deleteCurrent();
     const DbError error = m_used->lastError();

@@ -54,9 +54,6 @@ public:
     // The Add buttons follow the number and the chosen material.
     void updateAddEnabled();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     bool editMode() const { return m_entryKey != 0; }
     QPushButton *assignedAddButton() const;

@@ -1,5 +1,6 @@
 #include "logging/FrmLEntry.h"
 
+#include "app/ListEntryWatcher.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
 #include "app/RoleGate.h"
@@ -14,7 +15,6 @@
 #include "logging/TaskEntryRules.h"
 #include "ui_FrmLEntry.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -57,11 +57,19 @@ FrmLEntry::FrmLEntry(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmLEntry)
 
     // A click in a list box (opening its list) re-reads the list first; the
     // same handler runs when an item is chosen.
-    for (QComboBox *box : {m_ui->dbcPJob, m_ui->dbcPEmp, m_ui->dbcPEmpE, m_ui->dbcTask}) {
-        box->installEventFilter(this);
-        if (box->lineEdit())
-            box->lineEdit()->installEventFilter(this);
-    }
+    auto *lists = new ListEntryWatcher(this);
+    for (QComboBox *box : {m_ui->dbcPJob, m_ui->dbcPEmp, m_ui->dbcPEmpE, m_ui->dbcTask})
+        lists->watch(box);
+    connect(lists, &ListEntryWatcher::clicked, this, [this](QComboBox *box) {
+        if (box == m_ui->dbcPJob)
+            dbcPJobClicked();
+        else if (box == m_ui->dbcPEmp)
+            dbcPEmpClicked();
+        else if (box == m_ui->dbcPEmpE)
+            dbcPEmpEClicked();
+        else
+            dbcTaskClicked();
+    });
     connect(m_ui->dbcPJob, &QComboBox::activated, this, &FrmLEntry::dbcPJobClicked);
     connect(m_ui->dbcPJob, &QComboBox::currentTextChanged, this, &FrmLEntry::dbcPJobTextChanged);
     connect(m_ui->opEmp, &QRadioButton::clicked, this, &FrmLEntry::opEmpClicked);
@@ -160,22 +168,6 @@ void FrmLEntry::showEvent(QShowEvent *event)
     m_placed = true;
     // Centred across the area that holds the window, at its top edge.
     placeNearTopCentre(this, 0);
-}
-
-bool FrmLEntry::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto owner = [watched](QComboBox *box) { return watched == box || (box->lineEdit() && watched == box->lineEdit()); };
-        if (owner(m_ui->dbcPJob))
-            dbcPJobClicked();
-        else if (owner(m_ui->dbcPEmp))
-            dbcPEmpClicked();
-        else if (owner(m_ui->dbcPEmpE))
-            dbcPEmpEClicked();
-        else if (owner(m_ui->dbcTask))
-            dbcTaskClicked();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---- the two modes ---------------------------------------------------------------

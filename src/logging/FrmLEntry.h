@@ -71,7 +71,6 @@ private slots:
     void cmdCloseClicked();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

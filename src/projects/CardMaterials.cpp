@@ -1,6 +1,7 @@
 #include "projects/CardMaterials.h"
 
 #include "app/DeleteQuestion.h"
+#include "app/ListEntryWatcher.h"
 #include "app/Messages.h"
 #include "app/Refusals.h"
 #include "app/ScreenSupport.h"
@@ -10,7 +11,6 @@
 #include "db/RecordSetModel.h"
 #include "ui_FrmJobCard.h"
 
-#include <QEvent>
 
 namespace {
 
@@ -39,7 +39,9 @@ CardMaterials::CardMaterials(QWidget *card, Ui::FrmJobCard *ui, Card owner)
                              card);
 
     // A click on the material list reads it again.
-    m_ui->dbcMat->installEventFilter(this);
+    auto *lists = new ListEntryWatcher(this);
+    lists->watch(m_ui->dbcMat);
+    connect(lists, &ListEntryWatcher::clicked, this, &CardMaterials::reloadList);
     connect(m_ui->dbcMat, &QComboBox::currentTextChanged, this, [this] {
         entryChanged();
         if (m_list->database())
@@ -75,13 +77,6 @@ void CardMaterials::showProject()
     m_order.clear();
     show();
     m_rows->moveFirst();
-}
-
-bool CardMaterials::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress && watched == m_ui->dbcMat)
-        reloadList();
-    return QObject::eventFilter(watched, event);
 }
 
 void CardMaterials::reloadList()
@@ -178,11 +173,7 @@ void CardMaterials::remove()
 {
     if (!m_rows->hasCurrent())
         return;
-    using DeleteQuestion::shown;
-    const QString material = DeleteQuestion::quantity(shown(m_rows, QStringLiteral("Number")),
-                                                      shown(m_rows, QStringLiteral("MaterialDesc")),
-                                                      shown(m_rows, QStringLiteral("MaterialCode")));
-    if (!DeleteQuestion::confirm(m_card, QStringLiteral("Are you sure you want to remove this Material?"), material))
+    if (!DeleteQuestion::confirmMaterialRemoval(m_card, m_rows))
         return;
     const bool deleted = m_rows->deleteCurrent();
     const DbError error = m_rows->lastError();

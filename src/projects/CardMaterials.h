@@ -41,9 +41,6 @@ public:
     void showProject();
     void rereadTotal();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void reloadList();
     void entryChanged();
