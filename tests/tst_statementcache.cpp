@@ -134,12 +134,14 @@ private slots:
     {
         const QString sql = QStringLiteral("SELECT count(*) FROM Client WHERE Client < ?");
         DbError error;
+        const std::size_t before = file().keptStatements();
         {
             Statement a(*db, sql, &error);
             Statement b(*db, sql, &error);
             Statement c(*db, sql, &error);
             QVERIFY(a.isValid() && b.isValid() && c.isValid());
         }
+        QCOMPARE(file().keptStatements(), before + 1);
         QCOMPARE(statementsOn(db->handle()), int(file().keptStatements()));
         QCOMPARE(db->scalar(sql, {QStringLiteral("C")}).toLongLong(), 2);
     }
