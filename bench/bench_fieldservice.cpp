@@ -15,6 +15,9 @@
 //                         200 entries a second: the time an entry takes
 //                         while the office receives the goal's rate.
 //
+// TALLYVANE_BENCH_FIELD_PROGRAM names another tallyvane-field to measure (an
+// earlier build kept aside), so that two builds are compared in one run.
+//
 // On a file by default; with TALLYVANE_BENCH_SERVER set (a server's socket
 // folder or a postgresql:// URI; scripts/bench-server.sh bench_fieldservice
 // starts a private cluster) on a database of its own there.
@@ -121,7 +124,10 @@ void BM_FiftyPhones(benchmark::State &state)
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     service.setProcessEnvironment(env);
     const int port = 30000 + int((QCoreApplication::applicationPid() + pacingMs) % 20000);
-    service.start(QStringLiteral(TALLYVANE_FIELD_PROGRAM),
+    const QString program = qEnvironmentVariableIsEmpty("TALLYVANE_BENCH_FIELD_PROGRAM")
+        ? QStringLiteral(TALLYVANE_FIELD_PROGRAM)
+        : qEnvironmentVariable("TALLYVANE_BENCH_FIELD_PROGRAM");
+    service.start(program,
                   {QStringLiteral("--master"), master, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
     if (!service.waitForReadyRead(30000)) {
         state.SkipWithError("the service did not start");

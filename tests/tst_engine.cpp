@@ -138,6 +138,35 @@ private slots:
         QCOMPARE(kept.columnCount(), 2);
     }
 
+    // The key of the row an INSERT just wrote, whichever table and however
+    // the key came (handed out, or written explicitly); an INSERT shows no
+    // rows, and a statement that inserts nothing leaves the last key as it was.
+    void lastInsertedKeyIsTheRowsOwn()
+    {
+        DbError error;
+        QVERIFY2(db->exec(QStringLiteral("INSERT INTO Client (Client) VALUES (?)"), {QStringLiteral("Alder")}, &error),
+                 qPrintable(error.detail));
+        const qint64 client = db->lastInsertRowId();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Client_ID FROM Client WHERE Client = ?"), {QStringLiteral("Alder")}).toLongLong(),
+                 client);
+        {
+            Statement st(*db, QStringLiteral("INSERT INTO Employee (Emp_Name) VALUES (?)"), &error);
+            QVERIFY(st.bind({QStringLiteral("Pat Lee")}, &error));
+            QVERIFY(!st.next(&error));
+            QVERIFY2(!error, qPrintable(error.detail));
+            QCOMPARE(st.columnCount(), 0);
+        }
+        QCOMPARE(db->scalar(QStringLiteral("SELECT ID FROM Employee WHERE Emp_Name = ?"), {QStringLiteral("Pat Lee")}).toLongLong(),
+                 db->lastInsertRowId());
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Client_ID, Client) VALUES (?, ?)"), {client + 40, QStringLiteral("Birch")}));
+        QCOMPARE(db->lastInsertRowId(), client + 40);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Client) SELECT Client FROM Client WHERE Client = ?"), {QStringLiteral("None")}));
+        QCOMPARE(db->changes(), 0);
+        QCOMPARE(db->lastInsertRowId(), client + 40);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO Client (Client) VALUES (?)"), {QStringLiteral("Cedar")}));
+        QCOMPARE(db->lastInsertRowId(), client + 41);
+    }
+
     void textComparesAndSortsIgnoringCase()
     {
         for (const char *name : {"bob", "Alice", "Carl"})

@@ -563,6 +563,39 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Job_Log_Mat WHERE Task_ID NOT IN (SELECT Task_ID FROM Job_Log)")).toLongLong(), 0);
     }
 
+    // Within a group each entry is checked against its own session's code
+    // and costed at its own labourer's rate, however the entries of several
+    // labourers and sessions interleave.
+    void groupChecksEachSessionAndRate()
+    {
+        const QString benCode = issue(QStringLiteral("Ben Carter"));
+        QVERIFY(!benCode.isEmpty());
+        DbError error;
+        const FieldAccess::Stored aliceNow = FieldAccess::lookup(*db, QStringLiteral("Alice Morgan"), &error);
+        const FieldAccess::Stored benNow = FieldAccess::lookup(*db, QStringLiteral("Ben Carter"), &error);
+        QVERIFY(aliceNow.labourer && benNow.labourer && !aliceNow.codeHash.isEmpty() && !benNow.codeHash.isEmpty());
+        const QString replaced = aliceNow.codeHash + QStringLiteral("x");  // a code since replaced
+        const FieldAccess::Labourer alice = *aliceNow.labourer, ben = *benNow.labourer;
+        QVERIFY(db->scalar(QStringLiteral("SELECT Emp_SRate FROM Employee WHERE ID = ?"), {alice.id})
+                != db->scalar(QStringLiteral("SELECT Emp_SRate FROM Employee WHERE ID = ?"), {ben.id}));
+        const FieldEntries::Group group = FieldEntries::storeTogether(
+            db, {{alice, entry(), aliceNow.codeHash}, {alice, entry(), replaced}, {ben, entry(), benNow.codeHash},
+                 {alice, entry(), aliceNow.codeHash}, {ben, entry(), aliceNow.codeHash}});
+        QVERIFY(!group.fault);
+        QList<int> statuses;
+        for (const FieldEntries::Answer &a : group.answers)
+            statuses << a.status;
+        QCOMPARE(statuses, (QList<int>{201, 401, 201, 201, 401}));
+        for (int i : {0, 2, 3}) {
+            const qint64 id = group.answers[i].body.value(QLatin1String("entry")).toInteger();
+            const FieldAccess::Labourer &who = i == 2 ? ben : alice;
+            const QVariant rate = db->scalar(QStringLiteral("SELECT Emp_SRate FROM Employee WHERE ID = ?"), {who.id});
+            QCOMPARE(db->scalar(QStringLiteral("SELECT Employee FROM Job_Log WHERE Task_ID = ?"), {id}).toString(), who.name);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {id}).toLongLong(),
+                     qRound64(rate.toLongLong() * 2.5));
+        }
+    }
+
     // A write that fails within a group undoes that entry alone: nothing of
     // it stays (log row, materials, the estimated task it completed), the
     // entries before and after it are stored, and it is stored once the

@@ -51,6 +51,12 @@ public:
     // and the names of the master tables' columns by table oid.
     pg_conn *connection() const { return m_conn; }
     void setChanges(int n) { m_changes = n; }
+    // The key the last INSERT returned; none when the last INSERT returned
+    // none (then the key is asked of the server).
+    void setLastInsertKey(std::optional<qint64> key) { m_lastInsertKey = key; }
+    // Whether the text is an INSERT into one of the program's tables, which
+    // all have a rowid to return.
+    static bool insertsIntoKeyedTable(const QByteArray &sql);
     struct TableColumns {
         QString table;
         QMap<int, QString> columns;  // attribute number -> name as the schema spells it
@@ -110,6 +116,7 @@ private:
     pg_conn *m_conn = nullptr;
     bool m_transactionOpen = false;
     int m_changes = 0;
+    std::optional<qint64> m_lastInsertKey;
     qint64 m_statementCount = 0;
     QHash<unsigned, TableColumns> m_tables;
     bool m_catalogLoaded = false;

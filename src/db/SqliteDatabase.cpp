@@ -1,13 +1,16 @@
 #include "db/SqliteDatabase.h"
 
 #include "db/CipherKeys.h"
+#include "db/SqliteStatementCache.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <iterator>
 
 namespace {
@@ -63,12 +66,27 @@ constexpr int kMismatchesBeforeGivingUp = 2;
 
 namespace {
 
-// A prepared SQLite statement.
+// A prepared SQLite statement; one taken from the connection's cache goes
+// back to it when done with.
 class SqliteStatement : public StatementEngine
 {
 public:
-    SqliteStatement(SqliteDatabase &db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
-    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+    struct Kept {
+        std::shared_ptr<SqliteStatementCache> cache;  // null: finalized when done with
+        QByteArray sql;
+        quint64 generation = 0;
+    };
+    SqliteStatement(SqliteDatabase &db, sqlite3_stmt *stmt, Kept kept, bool changesSchema)
+        : m_db(db), m_stmt(stmt), m_kept(std::move(kept)), m_changesSchema(changesSchema)
+    {
+    }
+    ~SqliteStatement() override
+    {
+        if (m_kept.cache)
+            m_kept.cache->giveBack(m_kept.sql, m_stmt, m_kept.generation);
+        else
+            sqlite3_finalize(m_stmt);
+    }
 
     bool bind(const QVariantList &params, DbError *error) override
     {
@@ -124,6 +142,8 @@ public:
             *error = m_db.lastEngineError(sqlite3_extended_errcode(m_db.handle()));
         // Let go of the read lock at once.
         sqlite3_reset(m_stmt);
+        if (rc == SQLITE_DONE && m_changesSchema)
+            m_db.schemaChanged();
         return false;
     }
 
@@ -187,7 +207,48 @@ public:
 private:
     SqliteDatabase &m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    Kept m_kept;
+    bool m_changesSchema = false;
 };
+
+// What a statement does, by its first word: whether it may be kept
+// prepared for its text, and whether it changes the schema (after which
+// the kept statements are given up).  PRAGMAs are never kept, as some take
+// effect as they are prepared rather than as they run.
+enum class StatementKind { Keep, ChangesSchema, Other };
+
+StatementKind kindOf(const QByteArray &sql)
+{
+    qsizetype i = 0;
+    for (;;) {
+        while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '('))
+            ++i;
+        if (sql.mid(i, 2) != "--")
+            break;
+        const qsizetype end = sql.indexOf('\n', i);
+        i = end < 0 ? sql.size() : end + 1;
+    }
+    qsizetype end = i;
+    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])))
+        ++end;
+    const QByteArray word = sql.mid(i, end - i).toUpper();
+    static const QByteArrayList kept{"SELECT", "WITH", "INSERT", "UPDATE", "DELETE", "REPLACE", "VALUES",
+                                     "BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    static const QByteArrayList schema{"CREATE", "DROP", "ALTER", "ATTACH", "DETACH"};
+    if (kept.contains(word))
+        return StatementKind::Keep;
+    if (schema.contains(word))
+        return StatementKind::ChangesSchema;
+    return StatementKind::Other;
+}
+
+// Whether a script may change the schema.
+bool scriptChangesSchema(const QString &script)
+{
+    static const QRegularExpression words(QStringLiteral("\\b(CREATE|DROP|ALTER|ATTACH|DETACH)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(script).hasMatch();
+}
 
 const ColumnDef *counterOf(const TableDef &table)
 {
@@ -200,13 +261,28 @@ const ColumnDef *counterOf(const TableDef &table)
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(sqlite3 *db, QString path) : Database(std::move(path)), m_db(db) {}
+SqliteDatabase::SqliteDatabase(sqlite3 *db, QString path)
+    : Database(std::move(path)), m_db(db), m_statements(std::make_shared<SqliteStatementCache>())
+{
+}
 
 SqliteDatabase::~SqliteDatabase()
 {
     endLockWait();
+    // The kept statements first: the connection closes only once none is left.
+    m_statements->clear(true);
     if (m_db)
         sqlite3_close_v2(m_db);
+}
+
+void SqliteDatabase::schemaChanged()
+{
+    m_statements->clear();
+}
+
+std::size_t SqliteDatabase::keptStatements() const
+{
+    return m_statements->size();
 }
 
 std::shared_ptr<Database> SqliteDatabase::open(const QString &path, const QString &password, DbError *error,
@@ -347,6 +423,7 @@ bool SqliteDatabase::changePassword(const QString &newPassword, DbError *error)
         return false;
     }
     const QByteArray key = newPassword.toUtf8();
+    m_statements->clear();
     const int rc = sqlite3_rekey(m_db, key.constData(), int(key.size()));
     const DbError e = rc == SQLITE_OK ? DbError() : lastEngineError(rc);
     if (error)
@@ -431,6 +508,8 @@ bool SqliteDatabase::execScript(const QString &sql, DbError *error)
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     endLockWait();
+    if (scriptChangesSchema(sql))
+        schemaChanged();
     if (message)
         sqlite3_free(message);
     const DbError e = lastEngineError(rc);
@@ -473,20 +552,31 @@ bool SqliteDatabase::inTransaction() const
 }
 
 
+// A text run before is taken from the cache, already compiled; one being
+// used now (run again inside the loop that reads it) is prepared afresh.
 std::unique_ptr<StatementEngine> SqliteDatabase::prepare(const QString &sql, DbError *error)
 {
     const QByteArray text = sql.toUtf8();
+    const StatementKind kind = kindOf(text);
+    SqliteStatement::Kept kept;
     sqlite3_stmt *stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
-    endLockWait();
-    if (rc != SQLITE_OK) {
-        if (stmt)
-            sqlite3_finalize(stmt);
-        if (error)
-            *error = lastEngineError(rc);
-        return nullptr;
+    if (kind == StatementKind::Keep) {
+        kept.cache = m_statements;
+        kept.sql = text;
+        stmt = m_statements->take(text, &kept.generation);
     }
-    return std::make_unique<SqliteStatement>(*this, stmt);
+    if (!stmt) {
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
+        endLockWait();
+        if (rc != SQLITE_OK) {
+            if (stmt)
+                sqlite3_finalize(stmt);
+            if (error)
+                *error = lastEngineError(rc);
+            return nullptr;
+        }
+    }
+    return std::make_unique<SqliteStatement>(*this, stmt, std::move(kept), kind == StatementKind::ChangesSchema);
 }
 
 QStringList SqliteDatabase::createStatements() const

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 
 class QFileInfo;
+class SqliteStatementCache;
 
 // The embedded engine: an encrypted SQLCipher file, shared on a network
 // folder through the file's own locks.
@@ -41,6 +42,10 @@ public:
     // Ends a wait for another user's lock, telling the waiting hook; called
     // as each engine call that may have waited returns.
     void endLockWait();
+    // Gives up the statements kept prepared (the schema changed).
+    void schemaChanged();
+    // The statements kept prepared for their texts now.
+    std::size_t keptStatements() const;
 
 private:
     SqliteDatabase(sqlite3 *db, QString path);
@@ -56,6 +61,9 @@ private:
     static int busyWait(void *self, int attempt);
 
     sqlite3 *m_db = nullptr;
+    // Statements kept prepared for their texts; shared with the statements
+    // taken from it, which hand themselves back when done with.
+    std::shared_ptr<SqliteStatementCache> m_statements;
     int m_busyTimeoutMs = 0;
     bool m_waiting = false;
 };

@@ -7,6 +7,7 @@
 #include "projects/ProvisionalKey.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <cmath>
@@ -274,13 +275,62 @@ std::optional<Answer> replayed(Database &db, const FieldAccess::Labourer &labour
     return answer;
 }
 
+// What the entries of one group read alike, read once for the group: whether
+// a session's code is still its labourer's, and each labourer's charge rate.
+// The group is one transaction, so every entry of it sees them as they
+// stand while it is written.
+class GroupReads
+{
+public:
+    explicit GroupReads(const std::shared_ptr<Database> &db) : m_db(db) {}
+
+    bool stillValid(const FieldAccess::Login &login)
+    {
+        const QString key = QString::number(login.labourer.id) + QLatin1Char(':') + login.codeHash;
+        const auto known = m_access.constFind(key);
+        if (known != m_access.constEnd())
+            return *known;
+        const bool valid = FieldAccess::stillValid(*m_db, login);
+        m_access.insert(key, valid);
+        return valid;
+    }
+
+    // The labourer's charge rate as stored (null when none is set); no
+    // value with found false when the labourer is gone, and with error set
+    // when it could not be read (not kept: the next entry reads again).
+    struct Rate {
+        bool found = false;
+        QVariant rate;
+    };
+    std::optional<Rate> rate(qint64 labourer, DbError *error)
+    {
+        const auto known = m_rates.constFind(labourer);
+        if (known != m_rates.constEnd())
+            return *known;
+        RecordSet employee;
+        employee.setDatabase(m_db);
+        employee.setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE ID = ?"), {labourer});
+        if (!employee.refresh()) {
+            *error = employee.lastError();
+            return std::nullopt;
+        }
+        Rate r{employee.hasCurrent(), employee.hasCurrent() ? employee.value(QStringLiteral("Emp_SRate")) : QVariant()};
+        m_rates.insert(labourer, r);
+        return r;
+    }
+
+private:
+    std::shared_ptr<Database> m_db;
+    QHash<QString, bool> m_access;
+    QHash<qint64, Rate> m_rates;
+};
+
 // Checks and writes one entry in the caller's transaction; the caller keeps
 // the writes only when the answer is 201.
-Answer storeOne(const std::shared_ptr<Database> &db, const Submission &submission)
+Answer storeOne(const std::shared_ptr<Database> &db, const Submission &submission, GroupReads &reads)
 {
     const FieldAccess::Labourer &labourer = submission.labourer;
-    if (!submission.codeHash.isEmpty()
-        && !FieldAccess::stillValid(*db, FieldAccess::Login{labourer, submission.codeHash}))
+    if (!submission.codeHash.isEmpty() && !reads.stillValid(FieldAccess::Login{labourer, submission.codeHash}))
         return {401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Log in to continue.")}}};
     Request r;
     if (const auto bad = parse(submission.request, labourer, &r))
@@ -292,16 +342,16 @@ Answer storeOne(const std::shared_ptr<Database> &db, const Submission &submissio
         return failure(error);
 
     // The labourer's charge rate as stored now.
-    RecordSet employee, project, materialsUsed, source;
-    for (RecordSet *rs : {&employee, &project, &materialsUsed, &source})
-        rs->setDatabase(db);
-    employee.setRecordSource(QStringLiteral("SELECT * FROM Employee WHERE ID = ?"), {labourer.id});
-    if (!employee.refresh())
-        return failure(employee.lastError());
-    if (!employee.hasCurrent())
+    const std::optional<GroupReads::Rate> stored = reads.rate(labourer.id, &error);
+    if (!stored)
+        return failure(error);
+    if (!stored->found)
         return {401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Log in again.")}}};
-    const QVariant rate = employee.value(QStringLiteral("Emp_SRate"));
+    const QVariant rate = stored->rate;
     const std::optional<Money> rateValue = rate.isNull() ? std::nullopt : std::optional<Money>(rate.value<Money>());
+    RecordSet project, materialsUsed, source;
+    for (RecordSet *rs : {&project, &materialsUsed, &source})
+        rs->setDatabase(db);
     if (const auto refusal = TaskEntryRules::checkChargeRate(labourer.name, r.hours, rateValue))
         return refused(*refusal);
 
@@ -400,7 +450,9 @@ Group storeTogether(const std::shared_ptr<Database> &db, const std::vector<Submi
     // is undone whole (its log row, materials, marks), the others stay.
     // Should the unit itself be lost (the engine ended it, or the savepoint
     // cannot be undone), nothing of it is kept and every entry not refused
-    // is answered as a failure, to be sent again.
+    // is answered as a failure, to be sent again.  Ending one entry's
+    // savepoint and starting the next one's go as one script (on a server,
+    // one round trip); the last savepoint ends with the commit.
     const QString savepoint = QStringLiteral("SAVEPOINT field_entry");
     const QString keep = QStringLiteral("RELEASE SAVEPOINT field_entry");
     const QString undo = QStringLiteral("ROLLBACK TO SAVEPOINT field_entry");
@@ -413,14 +465,21 @@ Group storeTogether(const std::shared_ptr<Database> &db, const std::vector<Submi
         group.fault = why;
         return group;
     };
-    for (const Submission &submission : entries) {
-        if (!db->execScript(savepoint, &error))
-            return lost(error);
-        Answer answer = storeOne(db, submission);
+    GroupReads reads(db);
+    if (!entries.empty() && !db->execScript(savepoint, &error))
+        return lost(error);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Answer answer = storeOne(db, entries[i], reads);
         const bool kept = answer.status == 201;
-        if (!kept && !db->execScript(undo, &error))
-            return lost(error);
-        if (!db->execScript(keep, &error))
+        const bool last = i + 1 == entries.size();
+        QStringList end;
+        if (!kept)
+            end << undo;
+        if (!kept || !last)
+            end << keep;
+        if (!last)
+            end << savepoint;
+        if (!end.isEmpty() && !db->execScript(end.join(QStringLiteral("; ")), &error))
             return lost(error);
         group.answers.push_back(std::move(answer));
     }
