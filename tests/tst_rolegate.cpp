@@ -122,10 +122,9 @@ private slots:
         QFETCH(LoginRole, who);
         QFETCH(QString, item);
         QFETCH(QString, why);
+        // The role is read as the main window connects to the master
+        // project, before any screen opens.
         shell->main->useMasterFile(office.locationAs(who));
-        // A screen connecting announces the role (screenControlsFollowTheRole
-        // checks that it does).
-        RoleGate::Announcer::instance()->announce(who);
         // The main window's own menu item or toolbar button (screens may
         // have buttons of the same name).
         QObject *found = ShellFixture::menuItem(*shell->main, item);
@@ -140,6 +139,34 @@ private slots:
         shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
         QVERIFY(found->property("enabled").toBool());
         QVERIFY(found->property("toolTip").toString() != why || why.isEmpty());
+    }
+
+    // A screen opened first thing, before any other has connected, follows
+    // the role from the start; so do the menu items that open screens, and
+    // the role a screen reads later is followed too.
+    void theRoleIsKnownBeforeTheFirstScreen()
+    {
+        shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
+        QSignalSpy announced(RoleGate::Announcer::instance(), &RoleGate::Announcer::roleKnown);
+        shell->main->useMasterFile(office.locationAs(LoginRole::Viewer));
+        QVERIFY(announced.isEmpty());
+        QAction *logWork = ShellFixture::menuItem(*shell->main, QStringLiteral("mnuLogEnt"));
+        QVERIFY(logWork && !logWork->isEnabled());
+        QCOMPARE(logWork->toolTip(), QStringLiteral("Your login may not log work"));
+        QVERIFY(!shell->main->findChild<QWidget *>(QStringLiteral("Toolbar1"))->findChild<QWidget *>(QStringLiteral("fbtnJobs"))->isEnabled());
+        ScriptedMessages user;
+        QPointer<QWidget> projects =
+            ShellFixture::openFromMenu(*shell->main, QStringLiteral("mnuMaintPro"), QStringLiteral("frmJobList"));
+        QVERIFY2(projects, qPrintable(user.shown.isEmpty() ? QStringLiteral("no project list") : user.last().text));
+        auto *remove = projects->findChild<QWidget *>(QStringLiteral("cmdJLDel"));
+        QVERIFY(remove && !remove->isEnabled() && RoleGate::isForbidden(remove));
+        QCOMPARE(remove->toolTip(), QStringLiteral("Your login may not change projects"));
+        projects->close();
+        // A role granted while the program runs is followed once a screen reads it.
+        RoleGate::Announcer::instance()->announce(LoginRole::Labourer);
+        QVERIFY(logWork->isEnabled());
+        shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
+        QVERIFY(logWork->isEnabled());
     }
 
     // A backup reads the whole master project: the login of a role that may
@@ -227,6 +254,15 @@ private slots:
             {V, "frmBusiness", {QStringLiteral("cmdSave")}, QStringLiteral("Your login may not change the business details")},
             {V, "frmClnt", {QStringLiteral("cmdImport")}, QStringLiteral("Your login may not change clients")},
             {B, "frmClnt", {QStringLiteral("cmdImport")}, {}},
+            // The Reporting Module offers no report that is all figures the
+            // role may not read.
+            {L, "frmReport", {QStringLiteral("optInv"), QStringLiteral("cmdInv")},
+             QStringLiteral("Your login may not read invoices, so it may not print the Invoice Status Report.")},
+            {L, "frmReport", {QStringLiteral("optChg"), QStringLiteral("cmdChrg")},
+             QStringLiteral("Your login may not read costs, so it may not print the Project Billing Report.")},
+            {L, "frmReport", {QStringLiteral("cmdCreateInv")}, QStringLiteral("Your login may not read invoices")},
+            {L, "frmReport", {QStringLiteral("optComp"), QStringLiteral("cmdPro"), QStringLiteral("otpOut")}, {}},
+            {V, "frmReport", {QStringLiteral("optInv"), QStringLiteral("optChg"), QStringLiteral("cmdCreateInv")}, {}},
         };
         for (const auto &[who, screen, controls, why] : rows)
             QTest::addRow("%s: %s %s", qPrintable(role(who)), screen, qPrintable(controls.join(QLatin1Char(' '))))
