@@ -12,6 +12,8 @@
 #include "db/Settings.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QtTest>
@@ -139,6 +141,56 @@ private slots:
         shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
         QVERIFY(found->property("enabled").toBool());
         QVERIFY(found->property("toolTip").toString() != why || why.isEmpty());
+    }
+
+    // Every grid leaves out the columns the role may not read (not shown
+    // empty), and its rows are read without a refusal.
+    void gridsLeaveOutWhatTheRoleMayNotRead_data()
+    {
+        QTest::addColumn<LoginRole>("who");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QStringList>("captions");
+        const LoginRole L = LoginRole::Labourer, V = LoginRole::Viewer;
+        const QList<std::tuple<LoginRole, const char *, const char *, QStringList>> rows = {
+            {V, "frmEmp", "dbgEmp", {"Labour Type", "Name", "Charge Rate"}},
+            {L, "frmEmp", "dbgEmp", {"Labour Type", "Name"}},
+            {V, "frmMat", "dbgMat", {"Code / Part No", "Material Description", "Sell Price", "Location", "Supplier"}},
+            {L, "frmMat", "dbgMat", {"Code / Part No", "Material Description", "Location", "Supplier"}},
+            {L, "frmJobList", "dbgJList",
+             {"Completed", "Project", "Project Code", "Client", "Project Leader", "Start Date", "End Date", "Quoted Hours"}},
+            {L, "frmJobList", "dbgTasks", {"Step", "Task", "Task Date", "Employee", "Hours"}},
+            {L, "frmJobList", "dbgMat", {"Part No.", "Material", "Number", "Location", "Supplier"}},
+            {L, "frmJLog", "dbgJLog", {"Date", "Employee", "Client", "Project", "Task", "Hours", "Notes", "Project Completed"}},
+            {V, "frmJLog", "dbgJLog", {"Date", "Employee", "Client", "Project", "Task", "Hours", "Cost", "Notes", "Project Completed"}},
+            {L, "frmLEntry", "dbgMats", {"Part No.", "No. Used", "Description", "Date"}},
+            {L, "frmUTasks", "dbgTasks", {"Project", "Step", "Task", "Hours", "Due Date", "Employee"}},
+        };
+        for (const auto &[who, screen, grid, captions] : rows)
+            QTest::addRow("%s: %s %s", qPrintable(role(who)), screen, grid)
+                << who << QString::fromLatin1(screen) << QString::fromLatin1(grid) << captions;
+    }
+    void gridsLeaveOutWhatTheRoleMayNotRead()
+    {
+        QFETCH(LoginRole, who);
+        QFETCH(QString, screen);
+        QFETCH(QString, grid);
+        QFETCH(QStringList, captions);
+        Settings::setLocation(office.locationAs(who));
+        ScriptedMessages user;
+        QPointer<QWidget> opened = ScreenRegistry::find(screen)();
+        QVERIFY2(opened, qPrintable(user.shown.isEmpty() ? screen : user.last().text));
+        opened->setAttribute(Qt::WA_DeleteOnClose);
+        opened->show();
+        QCoreApplication::processEvents();  // a failed read is told after the event
+        auto *view = opened->findChild<QAbstractItemView *>(grid);
+        QVERIFY(view && view->model());
+        QStringList shown;
+        for (int i = 0; i < view->model()->columnCount(); ++i)
+            shown << view->model()->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(shown, captions);
+        QVERIFY2(user.shown.isEmpty(), qPrintable(user.shown.isEmpty() ? QString() : user.last().text));
+        opened->close();
     }
 
     // A screen opened first thing, before any other has connected, follows

@@ -61,6 +61,8 @@ const QList<Rule> &rules()
         {Use::SeeClients, {QStringLiteral("Client")}, Read, {}, {}},
         {Use::SeeCosts, {QStringLiteral("Job_Log")}, ReadColumn, QStringLiteral("Est_JobCost"),
          QStringLiteral("Your login may not read costs")},
+        {Use::SeeQuotes, {QStringLiteral("Job")}, ReadColumn, QStringLiteral("Quoted_Amount"),
+         QStringLiteral("Your login may not read quoted amounts")},
         {Use::AddClient, {QStringLiteral("Client")}, Insert, {}, {}},
         {Use::AddLabour, {QStringLiteral("Employee")}, Insert, {}, {}},
         {Use::AddMaterial, {QStringLiteral("Materials")}, Insert, {}, {}},

@@ -29,6 +29,7 @@ enum class Use {
     DeleteLog,
     SeeClients,
     SeeCosts,         // what work and materials cost (the log's costs)
+    SeeQuotes,        // the amounts quoted and estimated for projects
     AddClient,
     AddLabour,
     AddMaterial,
