@@ -1,4 +1,5 @@
 #include "OfficeLogins.h"
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "ShellFixture.h"
 #include "TestEnvironment.h"
@@ -10,6 +11,8 @@
 #include "db/Database.h"
 #include "db/MasterFileBackup.h"
 #include "db/Settings.h"
+#include "logging/FrmLEntry.h"
+#include "ui_FrmLEntry.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -193,6 +196,74 @@ private slots:
         opened->close();
     }
 
+    // A labourer logs its own work through task entry: the entry and its
+    // materials are stored under its labour name, costed by the server;
+    // another labourer's name is refused with the message, the screen keeps
+    // what was typed, and nothing is stored.
+    void aLabourerLogsWorkThroughTaskEntry()
+    {
+        auto admin = office.admin();
+        const qint64 before = admin->scalar(QStringLiteral("SELECT coalesce(max(Task_ID), 0) FROM Job_Log")).toLongLong();
+        const qint64 materialsBefore = admin->scalar(QStringLiteral("SELECT count(*) FROM Job_Log_Mat")).toLongLong();
+        Settings::setLocation(office.locationAs(LoginRole::Labourer));
+        ScriptedMessages user;
+        QPointer<FrmLEntry> screen = qobject_cast<FrmLEntry *>(ScreenRegistry::find(QStringLiteral("frmLEntry"))());
+        QVERIFY2(screen, qPrintable(user.shown.isEmpty() ? QStringLiteral("task entry did not open") : user.last().text));
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->show();
+        QCoreApplication::processEvents();
+        auto *ui = screen->ui();
+        const QString project = QStringLiteral("Depot amenities renovation");
+        auto startEntry = [&](const QString &labour) {
+            QVERIFY(ScreenDriver::choose(ui->dbcPJob, project));
+            QVERIFY2(ScreenDriver::choose(ui->dbcPEmp, labour), qPrintable(ScreenDriver::listItems(ui->dbcPEmp).join(", ")));
+            ScreenDriver::typeOver(ui->txtPJHrs, QStringLiteral("2.5"));
+            ScreenDriver::click(ui->dbcTask);
+            QVERIFY(ui->dbcTask->count() > 0);
+            QVERIFY(ScreenDriver::choose(ui->dbcTask, ui->dbcTask->itemText(0)));
+        };
+
+        // Another labourer's name: refused, kept, nothing stored.
+        startEntry(QStringLiteral("Ben Carter"));
+        QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
+        QCOMPARE(user.shown.size(), 1);
+        QCOMPARE(user.last().text, QStringLiteral("Your login may not change this log entry"));
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(ui->dbcPJob->currentText(), project);
+        QCOMPARE(ui->dbcPEmp->currentText(), QStringLiteral("Ben Carter"));
+        QCOMPARE(ui->txtPJHrs->text(), QStringLiteral("2.5"));
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT coalesce(max(Task_ID), 0) FROM Job_Log")).toLongLong(), before);
+
+        // Its own name, with a material used from the project's estimate.
+        user.shown.clear();
+        QVERIFY(ScreenDriver::choose(ui->dbcPEmp, OfficeLogins::labourName()));
+        ScreenDriver::click(ui->dbcJobMat);
+        QVERIFY(ui->dbcJobMat->count() > 0);
+        const QString material = ui->dbcJobMat->itemText(0);
+        ScreenDriver::typeOver(ui->txtMatNum, QStringLiteral("4"));
+        QVERIFY(ScreenDriver::choose(ui->dbcJobMat, material));
+        QVERIFY(ui->cmdAddJobMat->isEnabled());
+        QTest::mouseClick(ui->cmdAddJobMat, Qt::LeftButton);
+        QVERIFY2(user.shown.isEmpty(), qPrintable(user.shown.isEmpty() ? QString() : user.last().text));
+        QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
+        QVERIFY2(user.shown.isEmpty(), qPrintable(user.shown.isEmpty() ? QString() : user.last().text));
+        const qint64 entry = admin->scalar(QStringLiteral("SELECT max(Task_ID) FROM Job_Log")).toLongLong();
+        QVERIFY(entry > before);
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT Employee || '|' || Job || '|' || Hours FROM Job_Log WHERE Task_ID = ?"), {entry})
+                     .toString(),
+                 QStringLiteral("%1|%2|2.5").arg(OfficeLogins::labourName(), project));
+        // Costed by the server at the labourer's charge rate, which it cannot read.
+        QVERIFY(admin->scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong() > 0);
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT MaterialDesc || '|' || Number FROM Job_Log_Mat WHERE Task_ID = ?"), {entry})
+                     .toString(),
+                 material + QStringLiteral("|4"));
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT count(*) FROM Job_Log_Mat")).toLongLong(), materialsBefore + 1);
+        QVERIFY(admin->scalar(QStringLiteral("SELECT SubCost FROM Job_Log_Mat WHERE Task_ID = ?"), {entry}).toLongLong() > 0);
+        screen->close();
+        admin->exec(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID = ?"), {entry});
+        admin->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = ?"), {entry});
+    }
+
     // A screen opened first thing, before any other has connected, follows
     // the role from the start; so do the menu items that open screens, and
     // the role a screen reads later is followed too.
@@ -296,6 +367,8 @@ private slots:
             {B, "frmJobList", {QStringLiteral("cmdJLDel")}, projects},
             {B, "frmJobList", {QStringLiteral("cmdInvoice")}, {}},
             {L, "frmJobList", {QStringLiteral("cmdInvoice")}, QStringLiteral("Your login may not read invoices")},
+            {L, "frmJobList", {QStringLiteral("cmdProg")}, QStringLiteral("Your login may not read costs")},
+            {V, "frmJobList", {QStringLiteral("cmdProg")}, {}},
             {M, "frmInvoice", issuing + QStringList{QStringLiteral("cmdPay")}, {}},
             {B, "frmInvoice", issuing + QStringList{QStringLiteral("cmdPay")}, {}},
             {V, "frmInvoice", issuing, invoices},

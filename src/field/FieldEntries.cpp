@@ -302,7 +302,7 @@ Answer storeOne(const std::shared_ptr<Database> &db, const Submission &submissio
         return {401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Log in again.")}}};
     const QVariant rate = employee.value(QStringLiteral("Emp_SRate"));
     const std::optional<Money> rateValue = rate.isNull() ? std::nullopt : std::optional<Money>(rate.value<Money>());
-    if (const auto refusal = TaskEntryRules::checkChargeRate(labourer.name, r.hours, rateValue))
+    if (const auto refusal = TaskEntryRules::checkChargeRate(labourer.name, r.hours, rateValue, db->loginRole()))
         return refused(*refusal);
 
     const QDate date = QDate::fromString(r.date, Qt::ISODate);

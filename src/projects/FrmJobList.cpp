@@ -110,6 +110,8 @@ bool FrmJobList::open()
     // What the login's role may not do stays disabled, saying why.
     RoleGate::gate(m_db->loginRole(), RoleGate::Use::DeleteProject, {m_ui->cmdJLDel});
     RoleGate::gate(m_db->loginRole(), RoleGate::Use::SeeInvoices, {m_ui->cmdInvoice});
+    // Project Progress compares what was quoted with what the work cost.
+    RoleGate::gate(m_db->loginRole(), RoleGate::Use::SeeCosts, {m_ui->cmdProg});
     return true;
 }
 
