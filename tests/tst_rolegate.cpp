@@ -118,6 +118,8 @@ private slots:
             {L, "fbtnClients", QStringLiteral("Your login may not read clients")},
             {L, "mnuMaintBus", QStringLiteral("Your login may not read the business details")}, {L, "mnuFileBackup", backup},
             {V, "mnuLogEnt", logWork}, {V, "mnuMaintClnt", {}}, {V, "mnuFileBackup", backup}, {V, "fbtnJobs", projects},
+            {L, "mnuRepPortfolio", QStringLiteral("Your login may not read costs")}, {V, "mnuRepPortfolio", {}},
+            {L, "mnuRepMod", {}},
         };
         for (const auto &[who, item, why] : rows)
             QTest::addRow("%s: %s", qPrintable(role(who)), item) << who << QString::fromLatin1(item) << why;

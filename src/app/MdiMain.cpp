@@ -72,7 +72,7 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     addExtraActions();
     addServerConnection();
     addFieldLogging();
-    for (QMenu *menu : {ui->mnuFile, ui->mnuLog, ui->mnuMaint})
+    for (QMenu *menu : {ui->mnuFile, ui->mnuLog, ui->mnuMaint, ui->mnuRep})
         menu->setToolTipsVisible(true);
     connect(RoleGate::Announcer::instance(), &RoleGate::Announcer::roleKnown, this, &MdiMain::followRole);
     load();
@@ -111,6 +111,8 @@ void MdiMain::followRole(LoginRole role)
         {Use::SeeBusiness, ui->mnuMaintBus, nullptr},
         {Use::FieldLogging, findChild<QAction *>(QStringLiteral("mnuFileField")), nullptr},
         {Use::BackUp, findChild<QAction *>(QStringLiteral("mnuFileBackup")), nullptr},
+        // The portfolio chart sets each project's costs against its quote.
+        {Use::SeeCosts, findChild<QAction *>(QStringLiteral("mnuRepPortfolio")), nullptr},
     };
     for (const auto &[use, action, button] : items) {
         RoleGate::follow(role, use, action);
