@@ -169,6 +169,9 @@ private slots:
             {L, "frmJLog", "dbgJLog", {"Date", "Employee", "Client", "Project", "Task", "Hours", "Notes", "Project Completed"}},
             {V, "frmJLog", "dbgJLog", {"Date", "Employee", "Client", "Project", "Task", "Hours", "Cost", "Notes", "Project Completed"}},
             {L, "frmLEntry", "dbgMats", {"Part No.", "No. Used", "Description", "Date"}},
+            {L, "frmJobCard", "dbgTasks", {"Step", "Task", "Task Date", "Employee", "Hours"}},
+            {L, "frmJobCard", "dbgMats", {"Part No.", "Material", "Number", "Location", "Supplier"}},
+            {V, "frmJobCard", "dbgTasks", {"Step", "Task", "Task Date", "Employee", "Hours", "Hourly Rate", "Sub Total"}},
             {L, "frmUTasks", "dbgTasks", {"Project", "Step", "Task", "Hours", "Due Date", "Employee"}},
         };
         for (const auto &[who, screen, grid, captions] : rows)
