@@ -1,4 +1,5 @@
 #include "OfficeLogins.h"
+#include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "ShellFixture.h"
 #include "TestEnvironment.h"
@@ -10,8 +11,12 @@
 #include "db/Database.h"
 #include "db/MasterFileBackup.h"
 #include "db/Settings.h"
+#include "logging/FrmLEntry.h"
+#include "ui_FrmLEntry.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QtTest>
@@ -113,6 +118,8 @@ private slots:
             {L, "fbtnClients", QStringLiteral("Your login may not read clients")},
             {L, "mnuMaintBus", QStringLiteral("Your login may not read the business details")}, {L, "mnuFileBackup", backup},
             {V, "mnuLogEnt", logWork}, {V, "mnuMaintClnt", {}}, {V, "mnuFileBackup", backup}, {V, "fbtnJobs", projects},
+            {L, "mnuRepPortfolio", QStringLiteral("Your login may not read costs")}, {V, "mnuRepPortfolio", {}},
+            {L, "mnuRepMod", {}},
         };
         for (const auto &[who, item, why] : rows)
             QTest::addRow("%s: %s", qPrintable(role(who)), item) << who << QString::fromLatin1(item) << why;
@@ -122,10 +129,9 @@ private slots:
         QFETCH(LoginRole, who);
         QFETCH(QString, item);
         QFETCH(QString, why);
+        // The role is read as the main window connects to the master
+        // project, before any screen opens.
         shell->main->useMasterFile(office.locationAs(who));
-        // A screen connecting announces the role (screenControlsFollowTheRole
-        // checks that it does).
-        RoleGate::Announcer::instance()->announce(who);
         // The main window's own menu item or toolbar button (screens may
         // have buttons of the same name).
         QObject *found = ShellFixture::menuItem(*shell->main, item);
@@ -140,6 +146,155 @@ private slots:
         shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
         QVERIFY(found->property("enabled").toBool());
         QVERIFY(found->property("toolTip").toString() != why || why.isEmpty());
+    }
+
+    // Every grid leaves out the columns the role may not read (not shown
+    // empty), and its rows are read without a refusal.
+    void gridsLeaveOutWhatTheRoleMayNotRead_data()
+    {
+        QTest::addColumn<LoginRole>("who");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QStringList>("captions");
+        const LoginRole L = LoginRole::Labourer, V = LoginRole::Viewer;
+        const QList<std::tuple<LoginRole, const char *, const char *, QStringList>> rows = {
+            {V, "frmEmp", "dbgEmp", {"Labour Type", "Name", "Charge Rate"}},
+            {L, "frmEmp", "dbgEmp", {"Labour Type", "Name"}},
+            {V, "frmMat", "dbgMat", {"Code / Part No", "Material Description", "Sell Price", "Location", "Supplier"}},
+            {L, "frmMat", "dbgMat", {"Code / Part No", "Material Description", "Location", "Supplier"}},
+            {L, "frmJobList", "dbgJList",
+             {"Completed", "Project", "Project Code", "Client", "Project Leader", "Start Date", "End Date", "Quoted Hours"}},
+            {L, "frmJobList", "dbgTasks", {"Step", "Task", "Task Date", "Employee", "Hours"}},
+            {L, "frmJobList", "dbgMat", {"Part No.", "Material", "Number", "Location", "Supplier"}},
+            {L, "frmJLog", "dbgJLog", {"Date", "Employee", "Client", "Project", "Task", "Hours", "Notes", "Project Completed"}},
+            {V, "frmJLog", "dbgJLog", {"Date", "Employee", "Client", "Project", "Task", "Hours", "Cost", "Notes", "Project Completed"}},
+            {L, "frmLEntry", "dbgMats", {"Part No.", "No. Used", "Description", "Date"}},
+            {L, "frmJobCard", "dbgTasks", {"Step", "Task", "Task Date", "Employee", "Hours"}},
+            {L, "frmJobCard", "dbgMats", {"Part No.", "Material", "Number", "Location", "Supplier"}},
+            {V, "frmJobCard", "dbgTasks", {"Step", "Task", "Task Date", "Employee", "Hours", "Hourly Rate", "Sub Total"}},
+            {L, "frmUTasks", "dbgTasks", {"Project", "Step", "Task", "Hours", "Due Date", "Employee"}},
+        };
+        for (const auto &[who, screen, grid, captions] : rows)
+            QTest::addRow("%s: %s %s", qPrintable(role(who)), screen, grid)
+                << who << QString::fromLatin1(screen) << QString::fromLatin1(grid) << captions;
+    }
+    void gridsLeaveOutWhatTheRoleMayNotRead()
+    {
+        QFETCH(LoginRole, who);
+        QFETCH(QString, screen);
+        QFETCH(QString, grid);
+        QFETCH(QStringList, captions);
+        Settings::setLocation(office.locationAs(who));
+        ScriptedMessages user;
+        QPointer<QWidget> opened = ScreenRegistry::find(screen)();
+        QVERIFY2(opened, qPrintable(user.shown.isEmpty() ? screen : user.last().text));
+        opened->setAttribute(Qt::WA_DeleteOnClose);
+        opened->show();
+        QCoreApplication::processEvents();  // a failed read is told after the event
+        auto *view = opened->findChild<QAbstractItemView *>(grid);
+        QVERIFY(view && view->model());
+        QStringList shown;
+        for (int i = 0; i < view->model()->columnCount(); ++i)
+            shown << view->model()->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(shown, captions);
+        QVERIFY2(user.shown.isEmpty(), qPrintable(user.shown.isEmpty() ? QString() : user.last().text));
+        opened->close();
+    }
+
+    // A labourer logs its own work through task entry: the entry and its
+    // materials are stored under its labour name, costed by the server;
+    // another labourer's name is refused with the message, the screen keeps
+    // what was typed, and nothing is stored.
+    void aLabourerLogsWorkThroughTaskEntry()
+    {
+        auto admin = office.admin();
+        const qint64 before = admin->scalar(QStringLiteral("SELECT coalesce(max(Task_ID), 0) FROM Job_Log")).toLongLong();
+        const qint64 materialsBefore = admin->scalar(QStringLiteral("SELECT count(*) FROM Job_Log_Mat")).toLongLong();
+        Settings::setLocation(office.locationAs(LoginRole::Labourer));
+        ScriptedMessages user;
+        QPointer<FrmLEntry> screen = qobject_cast<FrmLEntry *>(ScreenRegistry::find(QStringLiteral("frmLEntry"))());
+        QVERIFY2(screen, qPrintable(user.shown.isEmpty() ? QStringLiteral("task entry did not open") : user.last().text));
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->show();
+        QCoreApplication::processEvents();
+        auto *ui = screen->ui();
+        const QString project = QStringLiteral("Depot amenities renovation");
+        auto startEntry = [&](const QString &labour) {
+            QVERIFY(ScreenDriver::choose(ui->dbcPJob, project));
+            QVERIFY2(ScreenDriver::choose(ui->dbcPEmp, labour), qPrintable(ScreenDriver::listItems(ui->dbcPEmp).join(", ")));
+            ScreenDriver::typeOver(ui->txtPJHrs, QStringLiteral("2.5"));
+            ScreenDriver::click(ui->dbcTask);
+            QVERIFY(ui->dbcTask->count() > 0);
+            QVERIFY(ScreenDriver::choose(ui->dbcTask, ui->dbcTask->itemText(0)));
+        };
+
+        // Another labourer's name: refused, kept, nothing stored.
+        startEntry(QStringLiteral("Ben Carter"));
+        QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
+        QCOMPARE(user.shown.size(), 1);
+        QCOMPARE(user.last().text, QStringLiteral("Your login may not change this log entry"));
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(ui->dbcPJob->currentText(), project);
+        QCOMPARE(ui->dbcPEmp->currentText(), QStringLiteral("Ben Carter"));
+        QCOMPARE(ui->txtPJHrs->text(), QStringLiteral("2.5"));
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT coalesce(max(Task_ID), 0) FROM Job_Log")).toLongLong(), before);
+
+        // Its own name, with a material used from the project's estimate.
+        user.shown.clear();
+        QVERIFY(ScreenDriver::choose(ui->dbcPEmp, OfficeLogins::labourName()));
+        ScreenDriver::click(ui->dbcJobMat);
+        QVERIFY(ui->dbcJobMat->count() > 0);
+        const QString material = ui->dbcJobMat->itemText(0);
+        ScreenDriver::typeOver(ui->txtMatNum, QStringLiteral("4"));
+        QVERIFY(ScreenDriver::choose(ui->dbcJobMat, material));
+        QVERIFY(ui->cmdAddJobMat->isEnabled());
+        QTest::mouseClick(ui->cmdAddJobMat, Qt::LeftButton);
+        QVERIFY2(user.shown.isEmpty(), qPrintable(user.shown.isEmpty() ? QString() : user.last().text));
+        QTest::mouseClick(ui->cmdPJob, Qt::LeftButton);
+        QVERIFY2(user.shown.isEmpty(), qPrintable(user.shown.isEmpty() ? QString() : user.last().text));
+        const qint64 entry = admin->scalar(QStringLiteral("SELECT max(Task_ID) FROM Job_Log")).toLongLong();
+        QVERIFY(entry > before);
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT Employee || '|' || Job || '|' || Hours FROM Job_Log WHERE Task_ID = ?"), {entry})
+                     .toString(),
+                 QStringLiteral("%1|%2|2.5").arg(OfficeLogins::labourName(), project));
+        // Costed by the server at the labourer's charge rate, which it cannot read.
+        QVERIFY(admin->scalar(QStringLiteral("SELECT Est_JobCost FROM Job_Log WHERE Task_ID = ?"), {entry}).toLongLong() > 0);
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT MaterialDesc || '|' || Number FROM Job_Log_Mat WHERE Task_ID = ?"), {entry})
+                     .toString(),
+                 material + QStringLiteral("|4"));
+        QCOMPARE(admin->scalar(QStringLiteral("SELECT count(*) FROM Job_Log_Mat")).toLongLong(), materialsBefore + 1);
+        QVERIFY(admin->scalar(QStringLiteral("SELECT SubCost FROM Job_Log_Mat WHERE Task_ID = ?"), {entry}).toLongLong() > 0);
+        screen->close();
+        admin->exec(QStringLiteral("DELETE FROM Job_Log_Mat WHERE Task_ID = ?"), {entry});
+        admin->exec(QStringLiteral("DELETE FROM Job_Log WHERE Task_ID = ?"), {entry});
+    }
+
+    // A screen opened first thing, before any other has connected, follows
+    // the role from the start; so do the menu items that open screens, and
+    // the role a screen reads later is followed too.
+    void theRoleIsKnownBeforeTheFirstScreen()
+    {
+        shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
+        QSignalSpy announced(RoleGate::Announcer::instance(), &RoleGate::Announcer::roleKnown);
+        shell->main->useMasterFile(office.locationAs(LoginRole::Viewer));
+        QVERIFY(announced.isEmpty());
+        QAction *logWork = ShellFixture::menuItem(*shell->main, QStringLiteral("mnuLogEnt"));
+        QVERIFY(logWork && !logWork->isEnabled());
+        QCOMPARE(logWork->toolTip(), QStringLiteral("Your login may not log work"));
+        QVERIFY(!shell->main->findChild<QWidget *>(QStringLiteral("Toolbar1"))->findChild<QWidget *>(QStringLiteral("fbtnJobs"))->isEnabled());
+        ScriptedMessages user;
+        QPointer<QWidget> projects =
+            ShellFixture::openFromMenu(*shell->main, QStringLiteral("mnuMaintPro"), QStringLiteral("frmJobList"));
+        QVERIFY2(projects, qPrintable(user.shown.isEmpty() ? QStringLiteral("no project list") : user.last().text));
+        auto *remove = projects->findChild<QWidget *>(QStringLiteral("cmdJLDel"));
+        QVERIFY(remove && !remove->isEnabled() && RoleGate::isForbidden(remove));
+        QCOMPARE(remove->toolTip(), QStringLiteral("Your login may not change projects"));
+        projects->close();
+        // A role granted while the program runs is followed once a screen reads it.
+        RoleGate::Announcer::instance()->announce(LoginRole::Labourer);
+        QVERIFY(logWork->isEnabled());
+        shell->main->useMasterFile(shell->env.scratchPath(QStringLiteral("other.mdb")));
+        QVERIFY(logWork->isEnabled());
     }
 
     // A backup reads the whole master project: the login of a role that may
@@ -217,6 +372,8 @@ private slots:
             {B, "frmJobList", {QStringLiteral("cmdJLDel")}, projects},
             {B, "frmJobList", {QStringLiteral("cmdInvoice")}, {}},
             {L, "frmJobList", {QStringLiteral("cmdInvoice")}, QStringLiteral("Your login may not read invoices")},
+            {L, "frmJobList", {QStringLiteral("cmdProg")}, QStringLiteral("Your login may not read costs")},
+            {V, "frmJobList", {QStringLiteral("cmdProg")}, {}},
             {M, "frmInvoice", issuing + QStringList{QStringLiteral("cmdPay")}, {}},
             {B, "frmInvoice", issuing + QStringList{QStringLiteral("cmdPay")}, {}},
             {V, "frmInvoice", issuing, invoices},
@@ -227,6 +384,15 @@ private slots:
             {V, "frmBusiness", {QStringLiteral("cmdSave")}, QStringLiteral("Your login may not change the business details")},
             {V, "frmClnt", {QStringLiteral("cmdImport")}, QStringLiteral("Your login may not change clients")},
             {B, "frmClnt", {QStringLiteral("cmdImport")}, {}},
+            // The Reporting Module offers no report that is all figures the
+            // role may not read.
+            {L, "frmReport", {QStringLiteral("optInv"), QStringLiteral("cmdInv")},
+             QStringLiteral("Your login may not read invoices, so it may not print the Invoice Status Report.")},
+            {L, "frmReport", {QStringLiteral("optChg"), QStringLiteral("cmdChrg")},
+             QStringLiteral("Your login may not read costs, so it may not print the Project Billing Report.")},
+            {L, "frmReport", {QStringLiteral("cmdCreateInv")}, QStringLiteral("Your login may not read invoices")},
+            {L, "frmReport", {QStringLiteral("optComp"), QStringLiteral("cmdPro"), QStringLiteral("otpOut")}, {}},
+            {V, "frmReport", {QStringLiteral("optInv"), QStringLiteral("optChg"), QStringLiteral("cmdCreateInv")}, {}},
         };
         for (const auto &[who, screen, controls, why] : rows)
             QTest::addRow("%s: %s %s", qPrintable(role(who)), screen, qPrintable(controls.join(QLatin1Char(' '))))

@@ -1,3 +1,4 @@
+#include "OfficeLogins.h"
 #include "ScreenDriver.h"
 #include "ScriptedMessages.h"
 #include "TestEnvironment.h"
@@ -34,19 +35,17 @@ class TestServerRoles : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
+    OfficeLogins office;
     QString location;                 // the demo master project, written as the cluster's superuser
     std::shared_ptr<Database> admin;  // connected as that superuser
-    QMap<QString, QString> logins;    // role name (and "none") -> login made for it
+    QMap<QString, QString> logins;    // role name (and "none", "labourer2") -> login made for it
     qint64 aliceRecent = 0, aliceOld = 0, benRecent = 0;
     qint64 invoice = 0, aliceId = 0, benId = 0;
 
     static QString databaseOf(const QString &at) { return QUrl(at).path().mid(1); }
 
     QString loginFor(const QString &role) const { return logins.value(role); }
-    QString locationAs(const QString &login) const
-    {
-        return TestEnvironment::serverLocation(databaseOf(location), login);
-    }
+    QString locationAs(const QString &login) const { return office.locationOf(login); }
     std::shared_ptr<Database> connectAs(const QString &role) const
     {
         DbError error;
@@ -69,30 +68,23 @@ private slots:
     void initTestCase()
     {
         env = std::make_unique<TestEnvironment>();
-        if (TestEnvironment::serverSocket().isEmpty())
-            QSKIP("no test cluster: these tests run on the private cluster (CTest)");
-        location = env->makeServerDatabase(QStringLiteral("roles"));
         QString error;
-        QVERIFY2(MasterFileBuilder::create(location, QString(), MasterFileBuilder::Content::Demo, true, &error),
-                 qPrintable(error));
-        DbError e;
-        admin = Database::open(location, QString(), &e);
-        QVERIFY2(admin, qPrintable(e.detail));
-        const QString prefix = QStringLiteral("tvr%1_").arg(QCoreApplication::applicationPid());
-        for (const QString &role : {QStringLiteral("manager"), QStringLiteral("bookkeeper"), QStringLiteral("labourer"),
-                                    QStringLiteral("viewer"), QStringLiteral("none"), QStringLiteral("labourer2")}) {
-            logins.insert(role, prefix + role);
-            QVERIFY2(admin->execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(prefix + role), &e), qPrintable(e.detail));
+        if (!office.make(*env, QStringLiteral("roles"), &error)) {
+            if (TestEnvironment::serverSocket().isEmpty())
+                QSKIP(qPrintable(error));
+            QFAIL(qPrintable(error));
         }
-        const QList<std::tuple<QString, LoginRole, QString>> grants = {
-            {QStringLiteral("manager"), LoginRole::Manager, QString()},
-            {QStringLiteral("bookkeeper"), LoginRole::Bookkeeper, QString()},
-            {QStringLiteral("labourer"), LoginRole::Labourer, QStringLiteral("Alice Morgan")},
-            {QStringLiteral("labourer2"), LoginRole::Labourer, QStringLiteral("Ben Carter")},
-            {QStringLiteral("viewer"), LoginRole::Viewer, QString()},
-        };
-        for (const auto &[role, granted, labour] : grants)
-            QVERIFY2(ServerRoles::grant(*admin, loginFor(role), granted, labour, &error), qPrintable(error));
+        location = office.location();
+        admin = office.admin();
+        DbError e;
+        for (LoginRole role : LoginRoles::grantable())
+            logins.insert(LoginRoles::name(role), office.loginFor(role));
+        // A login granted no role, and a second labourer.
+        logins.insert(QStringLiteral("none"), office.addLogin(QStringLiteral("none"), std::nullopt, QString(), &error));
+        logins.insert(QStringLiteral("labourer2"),
+                      office.addLogin(QStringLiteral("labourer2"), LoginRole::Labourer, QStringLiteral("Ben Carter"), &error));
+        QVERIFY2(!logins.value(QStringLiteral("none")).isEmpty() && !logins.value(QStringLiteral("labourer2")).isEmpty(),
+                 qPrintable(error));
         aliceRecent = addEntry(QStringLiteral("Alice Morgan"), 2);
         aliceOld = addEntry(QStringLiteral("Alice Morgan"), 30);
         benRecent = addEntry(QStringLiteral("Ben Carter"), 1);
@@ -562,11 +554,9 @@ private slots:
     // with what was typed, and stores nothing.
     void aScreenReportsAWriteTheServerRefuses()
     {
-        const QString login = QStringLiteral("tvr%1_moved").arg(QCoreApplication::applicationPid());
-        DbError e;
-        QVERIFY2(admin->execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login), &e), qPrintable(e.detail));
         QString error;
-        QVERIFY2(ServerRoles::grant(*admin, login, LoginRole::Bookkeeper, QString(), &error), qPrintable(error));
+        const QString login = office.addLogin(QStringLiteral("moved"), LoginRole::Bookkeeper, QString(), &error);
+        QVERIFY2(!login.isEmpty(), qPrintable(error));
         Settings::setLocation(locationAs(login));
         ScriptedMessages user;
         QPointer<FrmClnt> screen = FrmClnt::create();

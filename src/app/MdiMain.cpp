@@ -20,6 +20,7 @@
 #include "db/Database.h"
 #include "db/ServerLocation.h"
 #include "db/Settings.h"
+#include "db/SharedConnections.h"
 
 #include "ui_MdiMain.h"
 
@@ -71,16 +72,35 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     addExtraActions();
     addServerConnection();
     addFieldLogging();
-    for (QMenu *menu : {ui->mnuFile, ui->mnuLog, ui->mnuMaint})
+    for (QMenu *menu : {ui->mnuFile, ui->mnuLog, ui->mnuMaint, ui->mnuRep})
         menu->setToolTipsVisible(true);
     connect(RoleGate::Announcer::instance(), &RoleGate::Announcer::roleKnown, this, &MdiMain::followRole);
     load();
 }
 
+// The role of the master project's login, read as the program connects to
+// it (at start and whenever the master project changes), before any screen
+// opens: the menu and toolbar follow it from the start.  A file is the
+// manager's.  A server that cannot be reached now leaves everything offered;
+// the screens say why as they open, and the server refuses what the role may
+// not do in any case.
+void MdiMain::readLoginRole()
+{
+    const QString location = Settings::location();
+    LoginRole role = LoginRole::Manager;
+    if (Database::isServerLocation(location)) {
+        DbError error;
+        // The screens share this connection while it is open; it is let go
+        // once the role is read.
+        if (const auto db = SharedConnections::open(location, Settings::passwordFor(location), &error, Database::Options()))
+            role = db->loginRole();
+    }
+    followRole(role);
+}
+
 // The menu items and toolbar buttons the login's role may not use are
-// disabled, saying why, as soon as a screen has connected; another master
-// project starts with everything offered until its role is known (the
-// server refuses what the role may not do in any case).
+// disabled, saying why; the role each screen's connection reads is
+// followed too (a role granted meanwhile).
 void MdiMain::followRole(LoginRole role)
 {
     using RoleGate::Use;
@@ -91,6 +111,8 @@ void MdiMain::followRole(LoginRole role)
         {Use::SeeBusiness, ui->mnuMaintBus, nullptr},
         {Use::FieldLogging, findChild<QAction *>(QStringLiteral("mnuFileField")), nullptr},
         {Use::BackUp, findChild<QAction *>(QStringLiteral("mnuFileBackup")), nullptr},
+        // The portfolio chart sets each project's costs against its quote.
+        {Use::SeeCosts, findChild<QAction *>(QStringLiteral("mnuRepPortfolio")), nullptr},
     };
     for (const auto &[use, action, button] : items) {
         RoleGate::follow(role, use, action);
@@ -209,8 +231,10 @@ void MdiMain::load()
 {
     // A location that cannot be looked at leaves the plain "Tallyvane"
     // caption; otherwise the title shows the location, even a stale one.
-    if (LocationCheck::warnIfMissing(nullptr) != LocationCheck::Result::BadName)
+    if (LocationCheck::warnIfMissing(nullptr) != LocationCheck::Result::BadName) {
         showLocationInTitle();
+        readLoginRole();
+    }
 }
 
 void MdiMain::showLocationInTitle()
@@ -305,8 +329,8 @@ void MdiMain::on_mnuFileOp_triggered()
 void MdiMain::useMasterFile(const QString &path)
 {
     Settings::setLocation(path);
-    followRole(LoginRole::Manager);
     showLocationInTitle();
+    readLoginRole();
     const QString shown = Settings::location();
     StatusNote::tell(tr("Master project file: %1")
                          .arg(Database::isServerLocation(shown) ? Database::displayLocation(shown)

@@ -112,6 +112,7 @@ private:
     void addServerConnection();
     void addFieldLogging();
     void followRole(LoginRole role);
+    void readLoginRole();
     void showLocationInTitle();
     void showConnectionSecurity();
     QWidget *openScreen(const QString &name);

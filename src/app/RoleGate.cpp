@@ -30,9 +30,10 @@ public:
     }
 };
 
-enum Need { Read, Insert, Update, Delete, UpdateColumn, Everything };
+enum Need { Read, ReadColumn, Insert, Update, Delete, UpdateColumn, Everything };
 
-// What each use needs: a right over a table (a column, for UpdateColumn),
+// What each use needs: a right over a table (a column, for ReadColumn and
+// UpdateColumn),
 // and the sentence that says why it is refused (the refusal rule's, unless
 // another fits the control better).
 struct Rule {
@@ -58,6 +59,10 @@ const QList<Rule> &rules()
         {Use::DeleteLog, {QStringLiteral("Job_Log"), QStringLiteral("Job_Log_Mat")}, Delete, {},
          QStringLiteral("Your login may not delete log entries")},
         {Use::SeeClients, {QStringLiteral("Client")}, Read, {}, {}},
+        {Use::SeeCosts, {QStringLiteral("Job_Log")}, ReadColumn, QStringLiteral("Est_JobCost"),
+         QStringLiteral("Your login may not read costs")},
+        {Use::SeeQuotes, {QStringLiteral("Job")}, ReadColumn, QStringLiteral("Quoted_Amount"),
+         QStringLiteral("Your login may not read quoted amounts")},
         {Use::AddClient, {QStringLiteral("Client")}, Insert, {}, {}},
         {Use::AddLabour, {QStringLiteral("Employee")}, Insert, {}, {}},
         {Use::AddMaterial, {QStringLiteral("Materials")}, Insert, {}, {}},
@@ -84,6 +89,9 @@ bool allowed(LoginRole role, const Rule &rule)
         switch (rule.need) {
         case Read:
             may = ServerPrivileges::mayReadTable(role, table);
+            break;
+        case ReadColumn:
+            may = ServerPrivileges::mayReadColumn(role, table, rule.column);
             break;
         case Insert:
             may = ServerPrivileges::mayWrite(role, table, ServerPrivileges::Insert);
@@ -128,6 +136,15 @@ QString whyNot(LoginRole role, Use use)
             return rule.words;
         return rule.need == Read ? ServerPrivileges::readRefusalText(rule.tables.value(0))
                                  : ServerPrivileges::refusalText(rule.tables.value(0));
+    }
+    return QString();
+}
+
+QString whyNot(LoginRole role, const QList<Use> &uses)
+{
+    for (Use use : uses) {
+        if (QString why = whyNot(role, use); !why.isEmpty())
+            return why;
     }
     return QString();
 }

@@ -28,6 +28,8 @@ enum class Use {
     ChangeLog,        // correcting a log entry
     DeleteLog,
     SeeClients,
+    SeeCosts,         // what work and materials cost (the log's costs)
+    SeeQuotes,        // the amounts quoted and estimated for projects
     AddClient,
     AddLabour,
     AddMaterial,
@@ -43,6 +45,8 @@ enum class Use {
 // Why the role may not do it ("Your login may not change estimates"), or
 // empty when it may.
 QString whyNot(LoginRole role, Use use);
+// The same for the first of uses the role may not make.
+QString whyNot(LoginRole role, const QList<Use> &uses);
 
 // Keeps control disabled, with why as its tooltip.  Null controls are
 // passed over.

@@ -352,7 +352,7 @@ Answer storeOne(const std::shared_ptr<Database> &db, const Submission &submissio
     RecordSet project, materialsUsed, source;
     for (RecordSet *rs : {&project, &materialsUsed, &source})
         rs->setDatabase(db);
-    if (const auto refusal = TaskEntryRules::checkChargeRate(labourer.name, r.hours, rateValue))
+    if (const auto refusal = TaskEntryRules::checkChargeRate(labourer.name, r.hours, rateValue, db->loginRole()))
         return refused(*refusal);
 
     const QDate date = QDate::fromString(r.date, Qt::ISODate);

@@ -447,7 +447,8 @@ void FrmLEntry::cmdPJobClicked()
     // A labourer without a charge rate cannot be costed: say so and write
     // nothing, so that the rate can be entered and the task added again.
     if (const auto refusal = TaskEntryRules::checkChargeRate(m_ui->dbcPEmp->currentText(), m_ui->txtPJHrs->text(),
-                                                             Formatting::parseMoney(m_ui->txtEmpRate->text()))) {
+                                                             Formatting::parseMoney(m_ui->txtEmpRate->text()),
+                                                             m_db->loginRole())) {
         Messages::inform(this, refusal->text, refusal->title);
         return;
     }

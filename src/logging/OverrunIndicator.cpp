@@ -1,6 +1,7 @@
 #include "logging/OverrunIndicator.h"
 
 #include "app/Contrast.h"
+#include "app/RoleGate.h"
 #include "db/Formatting.h"
 #include "db/RecordSet.h"
 #include "projects/ProjectBudgets.h"
@@ -87,10 +88,14 @@ void OverrunIndicator::reread()
     const QVariant taskName = m_taskRow->hasCurrent() ? m_taskRow->value(QStringLiteral("Task")) : QVariant();
     m_taskLogged->setRecordSource(kTaskLogged, {project, taskName});
     m_taskLogged->refresh();
-    m_projectRow->setRecordSource(
-        QStringLiteral("SELECT Job_ID, Quoted_Amount, %1 FROM Job WHERE Job_ID = ?").arg(ProjectBudgets::sumColumns()),
-        {project});
-    m_projectRow->refresh();
+    // The project's quote and costs are read only by a role that may read
+    // them; a labourer is told of its task's hours alone.
+    if (RoleGate::whyNot(m_db->loginRole(), {RoleGate::Use::SeeCosts, RoleGate::Use::SeeQuotes}).isEmpty()) {
+        m_projectRow->setRecordSource(
+            QStringLiteral("SELECT Job_ID, Quoted_Amount, %1 FROM Job WHERE Job_ID = ?").arg(ProjectBudgets::sumColumns()),
+            {project});
+        m_projectRow->refresh();
+    }
     compare();
 }
 

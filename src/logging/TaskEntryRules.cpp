@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Formatting.h"
 #include "db/RecordSet.h"
+#include "db/ServerPrivileges.h"
 
 #include <cmath>
 
@@ -72,8 +73,11 @@ std::optional<double> numberOf(const QVariant &value)
     return n;
 }
 
-std::optional<Refusal> checkChargeRate(const QString &labourer, const QVariant &hours, const std::optional<Money> &rate)
+std::optional<Refusal> checkChargeRate(const QString &labourer, const QVariant &hours, const std::optional<Money> &rate,
+                                       LoginRole role)
 {
+    if (ServerPrivileges::filledByServer(role, QStringLiteral("Job_Log"), QStringLiteral("Est_JobCost")))
+        return std::nullopt;
     if (numberOf(hours) && !rate)
         return noChargeRate(labourer);
     return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/LoginRole.h"
+
 #include "db/DbError.h"
 #include "db/Money.h"
 
@@ -47,8 +49,11 @@ DbError projectNotOpen();
 std::optional<double> numberOf(const QVariant &value);
 
 // A labourer's hours can be costed only at a charge rate; refused when the
-// hours are a number and the labourer has no rate.
-std::optional<Refusal> checkChargeRate(const QString &labourer, const QVariant &hours, const std::optional<Money> &rate);
+// hours are a number and the labourer has no rate.  A login whose role may
+// not read the rate (a labourer's) leaves the cost to the server, which
+// works it out at the rate the labour list holds: it is never refused here.
+std::optional<Refusal> checkChargeRate(const QString &labourer, const QVariant &hours, const std::optional<Money> &rate,
+                                       LoginRole role);
 
 // One entry of work done as Add writes it.
 struct Entry {

@@ -101,11 +101,17 @@ bool FrmJobList::open()
     if (!m_db)
         return false;
     WaitCursor busy;
+    // The over-budget marker compares costs with the quote.
+    if (const QString why = RoleGate::whyNot(m_db->loginRole(), {RoleGate::Use::SeeCosts, RoleGate::Use::SeeQuotes});
+        !why.isEmpty())
+        m_overBudget->withhold(why);
     m_ui->optBoth->setChecked(true);
     applyFilter(Filter::Both);
     // What the login's role may not do stays disabled, saying why.
     RoleGate::gate(m_db->loginRole(), RoleGate::Use::DeleteProject, {m_ui->cmdJLDel});
     RoleGate::gate(m_db->loginRole(), RoleGate::Use::SeeInvoices, {m_ui->cmdInvoice});
+    // Project Progress compares what was quoted with what the work cost.
+    RoleGate::gate(m_db->loginRole(), RoleGate::Use::SeeCosts, {m_ui->cmdProg});
     return true;
 }
 
@@ -135,7 +141,9 @@ QString FrmJobList::projectQuery() const
     }
     if (!m_overBudget->condition().isEmpty())
         conditions << m_overBudget->condition();
-    QString sql = QStringLiteral("SELECT *, ") + m_overBudget->markerColumn() + QStringLiteral(" FROM Job");
+    const QString marker = m_overBudget->markerColumn();
+    QString sql = QStringLiteral("SELECT *") + (marker.isEmpty() ? QString() : QStringLiteral(", ") + marker)
+        + QStringLiteral(" FROM Job");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return sql + QStringLiteral(" ORDER by ") + m_order;

@@ -1,5 +1,7 @@
 #include "projects/FrmJobProg.h"
 
+#include "app/Messages.h"
+#include "app/RoleGate.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/Database.h"
@@ -128,7 +130,16 @@ void FrmJobProg::addCharts()
 bool FrmJobProg::open()
 {
     m_db = openScreenDatabase(this, {dtaJob, dtaJobLog, dtaJLogMat, dtaJTask, dtaJobMat, dtaJhrs, dtaAMats});
-    return m_db != nullptr;
+    if (!m_db)
+        return false;
+    // The screen compares what was quoted with what the work cost: a role
+    // that may read neither is not shown it empty.
+    if (const QString why = RoleGate::whyNot(m_db->loginRole(), {RoleGate::Use::SeeCosts, RoleGate::Use::SeeQuotes});
+        !why.isEmpty()) {
+        Messages::inform(this, why, QStringLiteral(" Not Permitted"));
+        return false;
+    }
+    return true;
 }
 
 void FrmJobProg::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "app/Contrast.h"
 #include "db/RecordSet.h"
 #include "db/RecordSetModel.h"
+#include "app/RoleGate.h"
 #include "projects/ProjectBudgets.h"
 
 #include <QBoxLayout>
@@ -35,7 +36,7 @@ const QString kField = QStringLiteral("Budget");
 } // namespace
 
 OverBudgetFilter::OverBudgetFilter(QTableView *grid, QBoxLayout *layout, int index, QObject *parent)
-    : QObject(parent), m_check(new QCheckBox(QStringLiteral("Over budget")))
+    : QObject(parent), m_check(new QCheckBox(QStringLiteral("Over budget"))), m_grid(grid)
 {
     m_check->setObjectName(QStringLiteral("chkOverBudget"));
     m_check->setToolTip(QStringLiteral("Show only the projects whose logged labour and materials exceed the quoted amount"));
@@ -61,13 +62,27 @@ bool OverBudgetFilter::isOn() const
     return m_check->isChecked();
 }
 
+void OverBudgetFilter::withhold(const QString &why)
+{
+    m_withheld = true;
+    RoleGate::forbid(m_check, why);
+    if (auto *model = qobject_cast<RecordSetModel *>(m_grid->model())) {
+        QVector<GridColumn> columns = model->columns();
+        columns.removeIf([](const GridColumn &c) { return c.field == kField; });
+        m_grid->setItemDelegateForColumn(int(columns.size()), nullptr);
+        model->setColumns(columns);
+    }
+}
+
 QString OverBudgetFilter::markerColumn() const
 {
+    if (m_withheld)
+        return QString();
     return QStringLiteral("CASE WHEN %1 THEN '%2' ELSE '' END AS %3")
         .arg(ProjectBudgets::overBudgetCondition(), markerText(), kField);
 }
 
 QString OverBudgetFilter::condition() const
 {
-    return isOn() ? ProjectBudgets::overBudgetCondition() : QString();
+    return isOn() && !m_withheld ? ProjectBudgets::overBudgetCondition() : QString();
 }

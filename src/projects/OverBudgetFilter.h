@@ -28,9 +28,14 @@ public:
     bool isOn() const;
 
     // The marker column for the select list, and the condition (empty when
-    // the filter is off); neither takes values.
+    // the filter is off); neither takes values.  Both empty once withheld.
     QString markerColumn() const;
     QString condition() const;
+
+    // For a login whose role may not read the costs and quotes it compares:
+    // the column is left out of the grid and the check box disabled, saying
+    // why.
+    void withhold(const QString &why);
 
     static QString markerText() { return QStringLiteral("Over budget"); }
     // The marker's red as drawn in a cell of the grid under palette: a shade
@@ -43,4 +48,6 @@ signals:
 
 private:
     QCheckBox *m_check;
+    QTableView *m_grid;
+    bool m_withheld = false;
 };

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "db/SharedConnections.h"
+#include "reports/RoleReading.h"
 
 #include <QFileInfo>
 #include <map>
@@ -270,16 +271,23 @@ bool ReportDataSource::run(const QString &command, const QVariantList &parameter
     c->recordSet.reset();
     if (!connect(err))
         return false;
+    // Read as the login's role may: without the columns it may not read.
     auto query = [&]() -> std::shared_ptr<RowSet> {
+        RoleReading reading(m_db->loginRole());
+        std::shared_ptr<RowSet> rows;
         switch (c->kind) {
         case Kind::Table:
-            return RowSets::runQuery(*m_db, c->name, ReportData::tableCommandSql(c->text), {}, err);
+            rows = RowSets::runQuery(*m_db, c->name, reading.sql(ReportData::tableCommandSql(c->text)), {}, err);
+            break;
         case Kind::Sql:
-            return RowSets::runQuery(*m_db, c->name, c->text, c->textParameters, err);
+            rows = RowSets::runQuery(*m_db, c->name, reading.sql(c->text), c->textParameters, err);
+            break;
         case Kind::Shaped:
-            return RowSets::runShape(*m_db, c->shape, parameters, err);
+            rows = RowSets::runShape(*m_db, reading.shape(c->shape), parameters, err);
+            break;
         }
-        return nullptr;
+        c->leftOut = reading.leftOut();
+        return rows;
     };
     if (c->kind == Kind::Shaped && parameters.size() != c->parameterCount) {
         *err = DbError(DbError::Failed, QStringLiteral("%1 expects %2 parameters").arg(c->name).arg(c->parameterCount));
@@ -334,6 +342,20 @@ std::shared_ptr<const RowSet> ReportDataSource::recordSet(const QString &command
 {
     const Command *c = find(command);
     return c ? c->recordSet : nullptr;
+}
+
+QStringList ReportDataSource::leftOut(const QString &command) const
+{
+    const Command *c = find(command);
+    return c && c->recordSet ? c->leftOut : QStringList();
+}
+
+bool ReportDataSource::loginRole(LoginRole *role, DbError *error)
+{
+    if (!connect(error))
+        return false;
+    *role = m_db->loginRole();
+    return true;
 }
 
 void ReportDataSource::disconnect()

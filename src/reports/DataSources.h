@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DbError.h"
+#include "db/LoginRole.h"
 #include "reports/RowSet.h"
 
 #include <QHash>
@@ -35,6 +36,7 @@ public:
         Shape shape;                  // shaped kind
         QStringList allowedTexts;     // the fixed texts a table command may be given
         std::shared_ptr<RowSet> recordSet;
+        QStringList leftOut;          // of the last run: the columns the login's role may not read
     };
 
     ReportDataSource(const QString &name, const QString &location, const QString &password);
@@ -60,6 +62,13 @@ public:
     // Orders the open record set by a column, ascending, without re-querying.
     void sortBy(const QString &command, const QString &column);
     std::shared_ptr<const RowSet> recordSet(const QString &command) const;
+    // The columns the last run of the command left out of its rows because
+    // the login's role may not read them (and the computed columns over
+    // them): a report leaves them out of its layout.
+    QStringList leftOut(const QString &command) const;
+    // The role of the login the source reads as (the manager for a file);
+    // false when the master project cannot be reached (error set).
+    bool loginRole(LoginRole *role, DbError *error);
 
     // Closes the connection and every record set.
     void disconnect();

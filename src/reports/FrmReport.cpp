@@ -1,6 +1,7 @@
 #include "reports/FrmReport.h"
 
 #include "app/ListEntryWatcher.h"
+#include "app/RoleGate.h"
 #include "app/ScreenManager.h"
 #include "app/ScreenSupport.h"
 #include "db/RecordSet.h"
@@ -138,6 +139,28 @@ bool FrmReport::open()
     // The project list is read once; choosing a report keeps it and its
     // chosen project (the billing report alone narrows it).
     listProjects(false);
+    // A report whose point is figures the login's role may not read is not
+    // offered, saying why; the rest print without what it may not read.
+    Ui::FrmReport &u = *m_ui;
+    const LoginRole role = m_db->loginRole();
+    const QList<std::pair<QRadioButton *, const char *>> reports = {
+        {u.otpOut, "DataRepProList"}, {u.optProETask, "dataRepProTask"}, {u.optProCard, "dataRepProMat"},
+        {u.optPTwoC, "dataRpProTaskNC"}, {u.ootPMwoC, "dataRpProMatNC"}, {u.optITP, "dtaRepUTasks"},
+        {u.optTE, "dtaRepUTasks"}, {u.optEmp, "dataRepEmpProj"}, {u.otpCln, "dataRepClntProj"},
+        {u.optComp, "dataRepProgress"}, {u.optChg, "dataRepProInv"}, {u.optInv, "dataRepInv"},
+    };
+    for (const auto &[button, report] : reports) {
+        const QString why = ReportDefinitions::whyNot(role, QString::fromLatin1(report));
+        if (why.isEmpty())
+            continue;
+        for (const Option &o : std::as_const(m_options)) {
+            if (o.button == button) {
+                RoleGate::forbid(o.button, why);
+                RoleGate::forbid(o.print, why);
+            }
+        }
+    }
+    RoleGate::gate(role, RoleGate::Use::SeeInvoices, {u.cmdCreateInv});
     return true;
 }
 

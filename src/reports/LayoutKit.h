@@ -26,14 +26,16 @@ inline ReportControl title(const QString &text, bool centred)
     return c;
 }
 
+// A column's heading and its cell: one of a row of columns across the page
+// (one left out closes up, see ReportLayouts::leaveOut).
 inline ReportControl heading(qreal x, qreal y, qreal w, const QString &text)
 {
-    return label(x, y, w, kLine, text).size(8).bold();
+    return label(x, y, w, kLine, text).size(8).bold().columned();
 }
 
 inline ReportControl cell(qreal x, qreal w, const QString &column)
 {
-    return field(x, 1, w, kLine, column).size(8);
+    return field(x, 1, w, kLine, column).size(8).columned();
 }
 
 // A page header of a title, one row of column headings and a rule under them.
@@ -79,6 +81,9 @@ struct Column
     Qt::Alignment alignment = Qt::AlignLeft;
     bool grows = false;
     QString format;
+    // What a column without a field of its own prints (filled in by another
+    // section): its heading goes with them.
+    QStringList about;
 };
 
 inline Column right(Column c) { c.alignment = Qt::AlignRight; return c; }
@@ -93,6 +98,7 @@ inline QList<ReportControl> headingsOf(const QList<Column> &columns, qreal y)
     for (const Column &c : columns) {
         ReportControl h = heading(c.x, y, c.w, c.heading);
         h.alignment = c.alignment;
+        h.about = c.column.isEmpty() ? c.about : QStringList{c.column};
         out << h;
     }
     return out;
@@ -105,7 +111,7 @@ inline QList<ReportControl> cellsOf(const QList<Column> &columns, qreal y)
     for (const Column &c : columns) {
         if (c.column.isEmpty())
             continue;
-        ReportControl f = field(c.x, y, c.w, kLine, c.column).size(8).formatted(c.format);
+        ReportControl f = field(c.x, y, c.w, kLine, c.column).size(8).formatted(c.format).columned();
         f.alignment = c.alignment;
         f.canGrow = c.grows;
         out << f;

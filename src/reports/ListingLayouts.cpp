@@ -36,14 +36,15 @@ ReportLayout labourListing()
     type.header.name = QStringLiteral("GroupHeader");
     type.header.height = 48;
     type.header.add(field(0, 4, 250, 14, QStringLiteral("Type")).size(11).bold());
-    type.header.add(label(330, 22, 70, 10, QStringLiteral("Hourly")).size(7).right());
-    type.header.add(label(405, 22, 55, 10, QStringLiteral("%")).size(7).centred());
-    type.header.add(label(465, 22, 70, 10, QStringLiteral("Hourly")).size(7).right());
+    const QString cost = QStringLiteral("Emp_CRate"), markUp = QStringLiteral("Emp_Incr"), charge = QStringLiteral("Emp_SRate");
+    type.header.add(label(330, 22, 70, 10, QStringLiteral("Hourly")).size(7).right().columned().speaksFor({cost}));
+    type.header.add(label(405, 22, 55, 10, QStringLiteral("%")).size(7).centred().columned().speaksFor({markUp}));
+    type.header.add(label(465, 22, 70, 10, QStringLiteral("Hourly")).size(7).right().columned().speaksFor({charge}));
     type.header.add(heading(0, 32, 150, QStringLiteral("Name")));
     type.header.add(heading(155, 32, 170, QStringLiteral("Contact")));
-    type.header.add(heading(330, 32, 70, QStringLiteral("Cost Rate")).right());
-    type.header.add(heading(405, 32, 55, QStringLiteral("Mark up")).centred());
-    type.header.add(heading(465, 32, 70, QStringLiteral("Charge Rate")).right());
+    type.header.add(heading(330, 32, 70, QStringLiteral("Cost Rate")).right().speaksFor({cost}));
+    type.header.add(heading(405, 32, 55, QStringLiteral("Mark up")).centred().speaksFor({markUp}));
+    type.header.add(heading(465, 32, 70, QStringLiteral("Charge Rate")).right().speaksFor({charge}));
     type.header.add(hrule(0, 45, 535));
     type.footer.name = QStringLiteral("GroupFooter");
     type.footer.height = 10;
@@ -114,8 +115,10 @@ ReportLayout materialsList()
     r.pageHeader = titledHeader(QStringLiteral("Materials Master List"), true,
                                 {heading(0, 0, 90, QStringLiteral("Part No / Code")),
                                  heading(95, 0, 230, QStringLiteral("Material Description")),
-                                 heading(330, 0, 75, QStringLiteral("Unit Price")).right(),
-                                 heading(410, 0, 75, QStringLiteral("Sell Price")).right(),
+                                 heading(330, 0, 75, QStringLiteral("Unit Price")).right()
+                                     .speaksFor({QStringLiteral("Unit_Purchase_Price")}),
+                                 heading(410, 0, 75, QStringLiteral("Sell Price")).right()
+                                     .speaksFor({QStringLiteral("Unit_Sale_Price")}),
                                  heading(495, 0, 130, QStringLiteral("Supplier")),
                                  heading(630, 0, 100, QStringLiteral("Location"))});
     r.detailRowSet = QStringLiteral("Materials");
@@ -247,11 +250,14 @@ ReportLayout projectList()
     h.add(label(309, y, 48, two, QStringLiteral("Start Date")).size(8).bold().right().grows());
     h.add(label(360, y, 48, two, QStringLiteral("Finish Date")).size(8).bold().right().grows());
     h.add(label(411, y, 40, two, QStringLiteral("Est Hours")).size(8).bold().centred().grows());
-    h.add(label(454, y, 66, two, QStringLiteral("Hours Cost")).size(8).bold().right().grows());
-    h.add(label(523, y, 66, two, QStringLiteral("Materials Total")).size(8).bold().right().grows());
-    h.add(label(592, y, 66, two, QStringLiteral("Total Amount")).size(8).bold().right().grows());
-    h.add(label(661, y, 50, two, QStringLiteral("Job Complete")).size(8).bold().centred().grows());
-    h.add(label(309, y + two + 1, 349, kLine, QStringLiteral("Estimates")).size(8).italic().centred());
+    const QString hoursCost = QStringLiteral("Hours_Cost"), materials = QStringLiteral("Materials_Total"),
+                  amount = QStringLiteral("Quoted_Amount");
+    h.add(label(454, y, 66, two, QStringLiteral("Hours Cost")).size(8).bold().right().grows().columned().speaksFor({hoursCost}));
+    h.add(label(523, y, 66, two, QStringLiteral("Materials Total")).size(8).bold().right().grows().columned()
+              .speaksFor({materials}));
+    h.add(label(592, y, 66, two, QStringLiteral("Total Amount")).size(8).bold().right().grows().columned().speaksFor({amount}));
+    h.add(label(661, y, 50, two, QStringLiteral("Job Complete")).size(8).bold().centred().grows().columned());
+    h.add(label(309, y + two + 1, 349, kLine, QStringLiteral("Estimates")).size(8).italic().centred().columned());
     h.add(hrule(0, y + two + kLine + 3, 0));
     h.height = y + two + kLine + 7;
 
@@ -404,7 +410,10 @@ void registerListingReports()
     using P = ReportPreparation;
     // The labour listing runs its command as it is shown.
     ReportDefinitions::add({QStringLiteral("dataRepEmp"), labourListing, {}, {}});
-    ReportDefinitions::add({QStringLiteral("dataRepClients"), clientListing, prepareClients, {}});
+    // A list of clients is all clients; the invoice status all invoices.
+    ReportDefinition clients{QStringLiteral("dataRepClients"), clientListing, prepareClients, {}};
+    clients.needs = {RoleGate::Use::SeeClients};
+    ReportDefinitions::add(clients);
     ReportDefinitions::add({QStringLiteral("dataRepMat"), materialsList,
                             [](P &p) { return p.runText(QStringLiteral("Materials")); }, {}});
     ReportDefinitions::add({QStringLiteral("dataRepOOLog"), outOfOfficeLogSheet, {}, {}, /*printsDirectly*/ true});
@@ -417,5 +426,6 @@ void registerListingReports()
     ReportDefinition invoices{QStringLiteral("dataRepInv"), invoiceStatus,
                               [](P &p) { return p.runText(invoiceText(p.request.invoiceStatus)); }, {}};
     invoices.amend = InvoiceStatusAmounts::amend;
+    invoices.needs = {RoleGate::Use::SeeInvoices};
     ReportDefinitions::add(invoices, O::InvoiceStatus);
 }

@@ -85,6 +85,15 @@ QStringList names()
     return n;
 }
 
+QString whyNot(LoginRole role, const QString &report)
+{
+    const ReportDefinition *d = find(report);
+    const QString why = d ? RoleGate::whyNot(role, d->needs) : QString();
+    if (why.isEmpty())
+        return why;
+    return QStringLiteral("%1, so it may not print the %2.").arg(why, d->layout().title);
+}
+
 QVariant projectKey(const QVariant &id)
 {
     bool ok = false;

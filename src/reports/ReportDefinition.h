@@ -22,6 +22,7 @@
 //      what depends on the rows read (the progress reports' captions); the
 //      request's orientation and captions, when given, are applied last.
 
+#include "app/RoleGate.h"
 #include "db/DbError.h"
 #include "projects/ProgressStatistics.h"
 #include "reports/ReportLayout.h"
@@ -130,6 +131,11 @@ struct ReportDefinition
     // After finish: the rows the report prints, made from those read
     // (figures kept beside the nine tables); null when that failed (error set).
     std::function<std::shared_ptr<const RowSet>(ReportPreparation &, const std::shared_ptr<const RowSet> &rows)> amend = {};
+    // What the report is for, when that is figures some roles may not read
+    // (invoices, costs, clients): a login of such a role is refused the
+    // report before it runs.  Any other report is printed without the
+    // columns the role may not read.
+    QList<RoleGate::Use> needs = {};
 };
 
 namespace ReportDefinitions {
@@ -142,6 +148,9 @@ void add(ReportDefinition definition, ReportOptions options,
 const ReportDefinition *find(const QString &name);
 // Every report, in registration order.
 QStringList names();
+// Why a login of the role may not have the report ("Your login may not read
+// invoices, so it may not print the Invoice Status Report"), or empty.
+QString whyNot(LoginRole role, const QString &report);
 
 // A project key as the commands compare it: a whole number (from text or a
 // number); anything else matches no project.

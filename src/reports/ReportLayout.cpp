@@ -1,5 +1,7 @@
 #include "reports/ReportLayout.h"
 
+#include <algorithm>
+#include <functional>
 
 namespace Controls {
 
@@ -108,6 +110,107 @@ ReportSection standardPageFooter(const QString &name)
     s.add(Controls::label(0, 6, 250, 12, QStringLiteral("%D")).grows().named(QStringLiteral("lblDate")));
     s.add(Controls::label(-200, 6, 200, 12, QStringLiteral("Page %p of %P")).grows().right().named(QStringLiteral("lblPage")));
     return s;
+}
+
+namespace {
+
+bool printsAny(const ReportSection &s)
+{
+    return std::any_of(s.controls.cbegin(), s.controls.cend(), [](const ReportControl &c) {
+        return c.kind == ReportControl::Field || c.kind == ReportControl::Total;
+    });
+}
+
+// Room across the page that a column left out gave back: from its left edge
+// to the next column of its row.
+struct Gap {
+    qreal from;
+    qreal to;
+};
+
+QList<Gap> gapsLeftBy(const QList<ReportSection *> &sections, const std::function<bool(const ReportControl &)> &goes)
+{
+    QList<Gap> gaps;
+    for (const ReportSection *s : sections) {
+        for (const ReportControl &c : s->controls) {
+            if (!c.inColumns || !goes(c) || c.rect.x() < 0 || c.rect.width() <= 0)
+                continue;
+            const qreal end = c.rect.x() + c.rect.width();
+            qreal to = end;
+            qreal next = -1;
+            for (const ReportControl &o : s->controls) {
+                if (o.inColumns && o.rect.x() >= end - 0.5 && (next < 0 || o.rect.x() < next))
+                    next = o.rect.x();
+            }
+            if (next >= 0)
+                to = next;
+            gaps << Gap{c.rect.x(), to};
+        }
+    }
+    std::sort(gaps.begin(), gaps.end(), [](const Gap &a, const Gap &b) { return a.from < b.from; });
+    QList<Gap> merged;
+    for (const Gap &g : std::as_const(gaps)) {
+        if (!merged.isEmpty() && g.from <= merged.last().to + 0.5)
+            merged.last().to = std::max(merged.last().to, g.to);
+        else
+            merged << g;
+    }
+    return merged;
+}
+
+// Moves a column left by the room given back before it, and narrows a
+// control spanning room given back.
+void closeUp(ReportControl &c, const QList<Gap> &gaps)
+{
+    const qreal x = c.rect.x(), w = c.rect.width();
+    if (x < 0)
+        return;
+    qreal shift = 0, narrower = 0;
+    for (const Gap &g : gaps) {
+        if (g.to <= x + 0.5)
+            shift += g.to - g.from;
+        else if (w > 0 && g.from >= x - 0.5 && g.from < x + w)
+            narrower += std::min(g.to, x + w) - g.from;
+    }
+    c.rect.moveLeft(x - shift);
+    if (w > 0)
+        c.rect.setWidth(std::max<qreal>(0.0, w - narrower));
+}
+
+} // namespace
+
+void leaveOut(ReportLayout &layout, const QStringList &columns)
+{
+    if (columns.isEmpty())
+        return;
+    auto hidden = [&columns](const QString &column) {
+        return !column.isEmpty() && columns.contains(column, Qt::CaseInsensitive);
+    };
+    auto goes = [&hidden](const ReportControl &c) {
+        if ((c.kind == ReportControl::Field || c.kind == ReportControl::Total) && hidden(c.column))
+            return true;
+        return !c.about.isEmpty() && std::all_of(c.about.cbegin(), c.about.cend(), hidden);
+    };
+    QList<ReportSection *> sections{&layout.reportHeader, &layout.pageHeader, &layout.detail, &layout.pageFooter,
+                                    &layout.reportFooter};
+    for (ReportGroup &g : layout.groups)
+        sections << &g.header << &g.footer;
+
+    const QList<Gap> gaps = gapsLeftBy(sections, goes);
+    for (ReportSection *s : std::as_const(sections)) {
+        const bool printed = printsAny(*s);
+        s->controls.removeIf(goes);
+        // A section whose every figure was left out (a block of totals) is
+        // left out whole rather than printed with its captions and rules.
+        if (printed && !printsAny(*s))
+            s->visible = false;
+        if (!gaps.isEmpty()) {
+            for (ReportControl &c : s->controls) {
+                if (c.inColumns)
+                    closeUp(c, gaps);
+            }
+        }
+    }
 }
 
 } // namespace ReportLayouts

@@ -45,6 +45,13 @@ struct ReportControl
     bool softCorners = false;
     bool vertical = false;  // a rule drawn down the left edge of rect
     QByteArray image;       // an image (PNG, JPEG) fitted into rect, its proportions kept
+    // A label that speaks for columns (a heading, a caption, a figure worked
+    // out from them): left out with them when the login may not read any of
+    // them (see ReportLayouts::leaveOut).
+    QStringList about;
+    // One of a row of columns across the page (a heading or a cell): when a
+    // column of the row is left out, those to its right close up.
+    bool inColumns = false;
 
     // Fluent set-up used by the layout files.
     ReportControl &named(const QString &n) { name = n; return *this; }
@@ -63,6 +70,8 @@ struct ReportControl
     ReportControl &weight(qreal points) { lineWidth = points; return *this; }
     ReportControl &coloured(const QColor &c) { color = c; return *this; }
     ReportControl &soft() { softCorners = true; return *this; }
+    ReportControl &speaksFor(const QStringList &columns) { about = columns; return *this; }
+    ReportControl &columned() { inColumns = true; return *this; }
 };
 
 namespace Controls {
@@ -128,5 +137,12 @@ namespace ReportLayouts {
 // The standard page footer: a rule across the page, the date at the left and
 // "Page %p of %P" at the right.
 ReportSection standardPageFooter(const QString &name = QStringLiteral("PageFooter"));
+
+// Leaves out of the layout what prints the columns named (any letter case;
+// columns the login may not read): their fields and totals, the labels that
+// speak only for them, and a section whose every figure was among them.
+// Columns across the page to the right of one left out close up, and a
+// control spanning it narrows, so the report reads as if it never had it.
+void leaveOut(ReportLayout &layout, const QStringList &columns);
 
 } // namespace ReportLayouts

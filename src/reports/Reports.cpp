@@ -44,6 +44,15 @@ bool prepare(const ReportRequest &request, Prepared *prepared, DbError *error)
         return failWith(error, DbError::Failed, QStringLiteral("The report %1 has no data source.").arg(request.report));
     // 2. Never show rows of an earlier run.
     source->close(layout.command);
+    // A report whose point is figures the login's role may not read is
+    // refused before it runs.
+    if (!definition->needs.isEmpty()) {
+        LoginRole role = LoginRole::Manager;
+        if (!source->loginRole(&role, error))
+            return false;
+        if (const QString why = ReportDefinitions::whyNot(role, request.report); !why.isEmpty())
+            return failWith(error, DbError::NotPermitted, why);
+    }
 
     // 3. Prepare the command; 4. what the report runs as it is shown.
     ReportPreparation preparation{request, *source, layout, error};
@@ -56,6 +65,9 @@ bool prepare(const ReportRequest &request, Prepared *prepared, DbError *error)
         definition->finish(preparation, *rows);
     if (definition->amend && rows && !(rows = definition->amend(preparation, rows)))
         return false;
+    // What the login's role may not read is left out of the layout, not
+    // printed empty.
+    ReportLayouts::leaveOut(layout, source->leftOut(layout.command));
     if (definition->unloadsSource)
         ReportData::unload(layout.dataSource);  // the rows stay with the report
 
@@ -95,6 +107,10 @@ bool printToPdf(const ReportRequest &request, const QString &pdfPath, QString *e
 
 QString failureText(const DbError &error)
 {
+    // A report refused for the login's role says why in its own words.
+    if (error.kind == DbError::NotPermitted && error.table.isEmpty()
+        && error.detail.startsWith(QLatin1String("Your login may not")))
+        return error.detail;
     if (error.kind == DbError::Failed && !error.detail.isEmpty())
         return QStringLiteral("The report could not be prepared: %1").arg(error.detail);
     return Availability::messageFor(error, ReportData::masterLocation()).text;

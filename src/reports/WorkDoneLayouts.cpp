@@ -193,9 +193,11 @@ ReportControl completion(qreal x, qreal y, qreal w)
         .yesNo(QStringLiteral("Project COMPLETED"), QStringLiteral("Project NOT Completed"), QString());
 }
 
-ReportControl caption(qreal x, qreal y, qreal w, const QString &name)
+// A figure the launcher works out (a difference, a total), from the columns
+// it speaks for.
+ReportControl caption(qreal x, qreal y, qreal w, const QString &name, const QStringList &from)
 {
-    return label(x, y, w, kLine, QString()).size(8).right().named(name);
+    return label(x, y, w, kLine, QString()).size(8).right().named(name).speaksFor(from);
 }
 
 // The project's details as estimated, the heading of the entries and their
@@ -239,6 +241,8 @@ ReportSection progressInformation()
     s.add(label(est, 46, w, kLine, QStringLiteral("Estimated Costs")).size(8).bold().right());
     s.add(label(act, 46, w, kLine, QStringLiteral("Actual Costs")).size(8).bold().right());
     s.add(label(diff, 46, w, kLine, QStringLiteral("Difference")).size(8).bold().right());
+    // The actual total cost is the labour and materials logged.
+    const QStringList actualTotal{QStringLiteral("TotLab"), QStringLiteral("TotMat")};
     const struct { const char *row, *estimated, *actual, *difference; } rows[] = {
         {"Hours:", "Quoted_Hours", "TotHrs", "Label28"},
         {"Cost of Labour:", "Hours_Cost", "TotLab", "Label31"},
@@ -248,13 +252,15 @@ ReportSection progressInformation()
     qreal y = 62;
     for (const auto &row : rows) {
         const bool hoursRow = y == 62;
-        s.add(label(0, y, 100, kLine, QString::fromLatin1(row.row)).size(8).bold());
-        s.add(field(est, y, w, kLine, QString::fromLatin1(row.estimated)).size(8).right().formatted(hoursRow ? QString() : kMoney));
+        const QString estimated = QString::fromLatin1(row.estimated);
+        const QStringList figures = QStringList{estimated} + (row.actual ? QStringList{QString::fromLatin1(row.actual)} : actualTotal);
+        s.add(label(0, y, 100, kLine, QString::fromLatin1(row.row)).size(8).bold().speaksFor(figures));
+        s.add(field(est, y, w, kLine, estimated).size(8).right().formatted(hoursRow ? QString() : kMoney));
         if (row.actual)
             s.add(field(act, y, w, kLine, QString::fromLatin1(row.actual)).size(8).right().formatted(hoursRow ? QString() : kMoneyFine));
         else
-            s.add(caption(act, y, w, QStringLiteral("Label34")).bold());
-        s.add(caption(diff, y, w, QString::fromLatin1(row.difference)));
+            s.add(caption(act, y, w, QStringLiteral("Label34"), actualTotal).bold());
+        s.add(caption(diff, y, w, QString::fromLatin1(row.difference), figures));
         y += 14;
     }
 
@@ -294,13 +300,14 @@ ReportSection billingSummary()
         {58, "Cost of Labour:", "TotLab", "$#,##0.00"},
         {72, "Cost of Materials:", "TotMat", "$#,##0.00"},
     };
+    const QStringList actualTotal{QStringLiteral("TotLab"), QStringLiteral("TotMat")};
     for (const auto &row : rows) {
-        s.add(label(sum, row.y, 96, kLine, QString::fromLatin1(row.row)).size(8).bold());
+        s.add(label(sum, row.y, 96, kLine, QString::fromLatin1(row.row)).size(8).bold().speaksFor({QString::fromLatin1(row.column)}));
         s.add(field(sum + 100, row.y, 96, kLine, QString::fromLatin1(row.column)).size(8).right()
                   .formatted(QString::fromLatin1(row.format)));
     }
-    s.add(label(sum, 86, 96, kLine, QStringLiteral("Total Cost:")).size(8).bold());
-    s.add(caption(sum + 100, 86, 96, QStringLiteral("Label34")).bold());
+    s.add(label(sum, 86, 96, kLine, QStringLiteral("Total Cost:")).size(8).bold().speaksFor(actualTotal));
+    s.add(caption(sum + 100, 86, 96, QStringLiteral("Label34"), actualTotal).bold());
     return s;
 }
 
@@ -317,13 +324,16 @@ ReportLayout projectReport(bool summary)
 
     Column employee(58, 100, QStringLiteral("Employee / Labour"), QStringLiteral("Employee"));
     employee.grows = !summary;
+    // The materials' costs are printed under each entry, by the detail.
+    Column materialsCost = right({558, 86, QStringLiteral("Materials Cost")});
+    materialsCost.about = {QStringLiteral("SubCost")};
     const QList<Column> entry = {
         {0, 54, QStringLiteral("Date"), QStringLiteral("S_Date")},
         employee,
         grows({162, 150, QStringLiteral("Task"), QStringLiteral("Task")}),
         right({316, 36, QStringLiteral("Hours"), QStringLiteral("Hours")}),
         grows({358, 196, QStringLiteral("Notes or Comments"), QStringLiteral("Notes")}),
-        right({558, 86, QStringLiteral("Materials Cost")}),
+        materialsCost,
         money({650, 86, QStringLiteral("Labour Cost"), QStringLiteral("Est_JobCost")}),
     };
 
@@ -373,6 +383,9 @@ void registerWorkDoneReports()
     ReportDefinitions::add({QStringLiteral("dataRepProgress"), projectSummary, prepareProject, progressCaptions},
                            O::ProjectKey);
     // The billing report's launcher unloads the summary data source afterwards.
-    ReportDefinitions::add({QStringLiteral("dataRepProInv"), projectBilling, prepareProject, billingCaptions, false, true},
-                           O::ProjectKey);
+    // What the work cost is what a billing report is for; the summary
+    // without costs still compares hours and dates.
+    ReportDefinition billing{QStringLiteral("dataRepProInv"), projectBilling, prepareProject, billingCaptions, false, true};
+    billing.needs = {RoleGate::Use::SeeCosts};
+    ReportDefinitions::add(billing, O::ProjectKey);
 }

@@ -24,24 +24,42 @@ bool OfficeLogins::make(const TestEnvironment &env, const QString &database, QSt
         *why = error.detail;
         return false;
     }
-    const QString prefix = QStringLiteral("tvo%1_").arg(QCoreApplication::applicationPid());
     for (LoginRole role : LoginRoles::grantable()) {
-        const QString login = prefix + LoginRoles::name(role);
-        if (!m_admin->execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login), &error)) {
-            *why = error.detail;
-            return false;
-        }
-        const QString labour = role == LoginRole::Labourer ? labourName() : QString();
-        if (!ServerRoles::grant(*m_admin, login, role, labour, why))
+        const QString login =
+            addLogin(LoginRoles::name(role), role, role == LoginRole::Labourer ? labourName() : QString(), why);
+        if (login.isEmpty())
             return false;
         m_logins.insert(role, login);
     }
     return true;
 }
 
+QString OfficeLogins::loginNamed(const QString &name) const
+{
+    return QStringLiteral("tvo%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
+}
+
+QString OfficeLogins::addLogin(const QString &name, std::optional<LoginRole> role, const QString &labour, QString *why)
+{
+    const QString login = loginNamed(name);
+    DbError error;
+    if (!m_admin->execScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login), &error)) {
+        *why = error.detail;
+        return QString();
+    }
+    if (role && !ServerRoles::grant(*m_admin, login, *role, labour, why))
+        return QString();
+    return login;
+}
+
+QString OfficeLogins::locationOf(const QString &login) const
+{
+    return TestEnvironment::serverLocation(QUrl(m_location).path().mid(1), login);
+}
+
 QString OfficeLogins::locationAs(LoginRole role) const
 {
-    return TestEnvironment::serverLocation(QUrl(m_location).path().mid(1), loginFor(role));
+    return locationOf(loginFor(role));
 }
 
 std::shared_ptr<Database> OfficeLogins::connectAs(LoginRole role) const

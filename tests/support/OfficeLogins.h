@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Database;
 class TestEnvironment;
@@ -25,11 +26,20 @@ public:
     QString locationAs(LoginRole role) const;
     std::shared_ptr<Database> connectAs(LoginRole role) const;
 
+    // Another login of the office (named after the test process and name),
+    // granted the role when one is given (a labourer's under its labour
+    // name); empty (with why) when it cannot be made.
+    QString addLogin(const QString &name, std::optional<LoginRole> role, const QString &labour, QString *why);
+    // The master project's location as any login.
+    QString locationOf(const QString &login) const;
+
     // The labour name the labourer's login logs work under.
     static QString labourName() { return QStringLiteral("Alice Morgan"); }
 
 private:
     QString m_location;
     std::shared_ptr<Database> m_admin;
+    QString loginNamed(const QString &name) const;
+
     QMap<LoginRole, QString> m_logins;
 };
