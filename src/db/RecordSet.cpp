@@ -270,6 +270,10 @@ bool RecordSet::readRest(QVector<Row> *rows)
         }
         if (ok && order) {
             const std::vector<int> positions = order->sortedPositions();
+            // The order values (each row's sort texts) are done with: they
+            // go before the rows are put in order, so that both are never
+            // held at once.
+            order.reset();
             rows->reserve(rows->size() + qsizetype(positions.size()));
             for (const int p : positions)
                 rows->append(read[p]);
