@@ -228,7 +228,7 @@ void RecordSet::readColumnInfo(Statement &st, int first)
 // (RecordSource::continuationSql).
 QString RecordSet::continuationSql(bool paged, QVariantList *params) const
 {
-    return m_src.continuationSql(m_lastQueriedKey, m_lastOrderValues, m_readParams, paged ? m_pageSize : 0, params);
+    return m_src.continuationSql(m_db.get(), m_lastQueriedKey, m_lastOrderValues, m_readParams, paged ? m_pageSize : 0, params);
 }
 
 bool RecordSet::readNextPage(QVector<Row> *rows)
@@ -445,7 +445,7 @@ bool RecordSet::readAgain(int row)
     }
     QHash<qint64, StoredRows::Handle> found;
     DbError error;
-    if (!m_db || !RowReread::read(*m_db, m_src.baseTable(), m_src.selectList(), keys, &m_store, &found, &error)) {
+    if (!m_db || !RowReread::read(*m_db, m_src.baseTable(), m_src.columnList(m_db.get()), keys, &m_store, &found, &error)) {
         m_lastError = m_db ? error : DbError(DbError::FileNotFound);
         reportReadFailure();
         return false;

@@ -193,8 +193,7 @@ QString RecordSource::selectSql(const Database *db, bool withOrderValues, bool o
         for (int i = 0; i < m_orderTerms.size(); ++i)
             sql += QStringLiteral(", (%1) AS _tv_o%2").arg(m_orderTerms[i].expression).arg(i);
     }
-    const QString columns = m_selectList.trimmed() != QLatin1String("*") ? m_selectList : readableColumns(db, m_baseTable);
-    sql += QStringLiteral(", %1 FROM %2").arg(columns, quoted(m_baseTable));
+    sql += QStringLiteral(", %1 FROM %2").arg(columnList(db), quoted(m_baseTable));
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
     if (ordered)
@@ -202,7 +201,12 @@ QString RecordSource::selectSql(const Database *db, bool withOrderValues, bool o
     return sql;
 }
 
-QString RecordSource::continuationSql(qint64 lastKey, const QVariantList &lastOrderValues, const QVariantList &sourceParams,
+QString RecordSource::columnList(const Database *db) const
+{
+    return m_selectList.trimmed() != QLatin1String("*") ? m_selectList : readableColumns(db, m_baseTable);
+}
+
+QString RecordSource::continuationSql(const Database *db, qint64 lastKey, const QVariantList &lastOrderValues, const QVariantList &sourceParams,
                                       int pageSize, QVariantList *params) const
 {
     const QString key = quoted(m_baseTable) + QStringLiteral(".rowid");
@@ -242,7 +246,7 @@ QString RecordSource::continuationSql(qint64 lastKey, const QVariantList &lastOr
     QString sql = QStringLiteral("SELECT %1 AS %2").arg(key, keyColumn());
     for (int i = 0; i < m_orderTerms.size(); ++i)
         sql += QStringLiteral(", (%1) AS _tv_o%2").arg(m_orderTerms[i].expression).arg(i);
-    sql += QStringLiteral(", %1 FROM %2 WHERE ").arg(m_selectList, quoted(m_baseTable));
+    sql += QStringLiteral(", %1 FROM %2 WHERE ").arg(columnList(db), quoted(m_baseTable));
     if (!m_where.isEmpty())
         sql += QStringLiteral("(%1) AND ").arg(m_where);
     sql += after;

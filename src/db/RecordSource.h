@@ -45,6 +45,9 @@ public:
     // for any other source.
     const QString &baseTable() const { return m_baseTable; }
     const QString &selectList() const { return m_selectList; }
+    // The column list as run: "*" stands for the columns the login's role
+    // may read (db decides), anything else as the source gives it.
+    QString columnList(const Database *db) const;
     const QString &orderBy() const { return m_orderBy; }
     const QVector<OrderTerm> &orderTerms() const { return m_orderTerms; }
     // Leading result columns not shown: the key and the order terms' values.
@@ -64,8 +67,8 @@ public:
     // The keyed source limited to the rows after a row read: in its order,
     // after that row's order values (as stored), then after its key.  The
     // parameters are the source's, then the row's; pageSize > 0 adds a
-    // LIMIT of that many rows.
-    QString continuationSql(qint64 lastKey, const QVariantList &lastOrderValues, const QVariantList &sourceParams,
+    // LIMIT of that many rows.  db decides the columns of "*", as above.
+    QString continuationSql(const Database *db, qint64 lastKey, const QVariantList &lastOrderValues, const QVariantList &sourceParams,
                             int pageSize, QVariantList *params) const;
 
     // Whether the rest of a source the file engine sorts can be read in
