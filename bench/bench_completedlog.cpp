@@ -24,6 +24,7 @@
 #include "BareQuery.h"
 #include "BenchFiles.h"
 #include "BenchServer.h"
+#include "ScreenBench.h"
 
 #include <QAbstractTableModel>
 #include <QFile>
@@ -39,33 +40,17 @@ QString g_bigFile;
 QString g_smallFile;
 
 
-// The window's controls by their names.
-template<typename T>
-T *control(FrmJLog *log, const char *name)
-{
-    T *found = log->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
+using ScreenBench::control;
 
 std::unique_ptr<FrmJLog> openLog(const QString &path)
 {
-    Settings::setLocation(path);
-    std::unique_ptr<FrmJLog> log(FrmJLog::create());
-    if (!log)
-        qFatal("the log did not open on %s", qPrintable(path));
-    return log;
+    return ScreenBench::open<FrmJLog>(path);
 }
 
 // What the entries grid formats to show its first screenful.
 void formatScreenful(FrmJLog *log)
 {
-    QAbstractItemModel *model = control<QTableView>(log, "dbgJLog")->model();
-    for (int r = 0; r < qMin(40, model->rowCount()); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c)
-            benchmark::DoNotOptimize(model->index(r, c).data());
-    }
+    ScreenBench::formatScreenful(log, "dbgJLog");
 }
 
 // The filter boxes and range of one benchmark.
@@ -109,7 +94,8 @@ Filter lastMonth() { Filter f; f.from = QDate(2024, 3, 1); f.to = QDate(2024, 3,
 Filter employeeInRange() { Filter f = byEmployee(); f.from = QDate(2022, 1, 1); f.to = QDate(2022, 12, 31); return f; }
 Filter sortedBy(Filter f, int column) { f.headingColumn = column; return f; }
 Filter smallLog() { Filter f; f.smallLog = true; return f; }
-Filter millionEntries(Filter f) { f.entries = 1000000; return f; }
+Filter withEntries(Filter f, qint64 entries) { f.entries = entries; return f; }
+Filter millionEntries(Filter f) { return withEntries(f, 1000000); }
 
 // Filter, or a heading clicked after Filter, and the query the window ran
 // for it with a LIMIT of the rows its first read took.
@@ -205,10 +191,7 @@ void BM_ScrollToEnd(benchmark::State &state, Filter filter)
             filterButton->click();
         while (model->canFetchMore(QModelIndex()))
             model->fetchMore(QModelIndex());
-        for (int r = qMax(0, model->rowCount() - 40); r < model->rowCount(); ++r) {
-            for (int c = 0; c < model->columnCount(); ++c)
-                benchmark::DoNotOptimize(model->index(r, c).data());
-        }
+        ScreenBench::formatRows(model, model->rowCount() - ScreenBench::Screenful);
     }
     state.counters["rows"] = model->rowCount();
     state.counters["rss_MB"] = double(BenchFiles::currentRssMb());
@@ -454,6 +437,28 @@ BENCHMARK_CAPTURE(BM_FirstPaint, sort_employee, sortedBy(wide(), 1))->Unit(bench
 BENCHMARK_CAPTURE(BM_BarePaint, sort_employee, sortedBy(wide(), 1))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstPaint, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BarePaint, project_sort_hours, sortedBy(byProject(), 5))->Unit(benchmark::kMillisecond);
+
+// The first screenful must not grow with the log: sorted by Notes (text,
+// no index), by Task (index) and with all three boxes, at 20,000, 200,000
+// and 1,000,000 entries.
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_notes, sortedBy(wide(), 7))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_task, sortedBy(wide(), 4))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_task, sortedBy(wide(), 4))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, all_three, byAllThree())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, all_three, byAllThree())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_notes_20000_entries, withEntries(sortedBy(wide(), 7), 20000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_notes_20000_entries, withEntries(sortedBy(wide(), 7), 20000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_task_20000_entries, withEntries(sortedBy(wide(), 4), 20000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_task_20000_entries, withEntries(sortedBy(wide(), 4), 20000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, all_three_20000_entries, withEntries(byAllThree(), 20000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, all_three_20000_entries, withEntries(byAllThree(), 20000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_notes_1000000_entries, millionEntries(sortedBy(wide(), 7)))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_notes_1000000_entries, millionEntries(sortedBy(wide(), 7)))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, sort_task_1000000_entries, millionEntries(sortedBy(wide(), 4)))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, sort_task_1000000_entries, millionEntries(sortedBy(wide(), 4)))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaint, all_three_1000000_entries, millionEntries(byAllThree()))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePaint, all_three_1000000_entries, millionEntries(byAllThree()))->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->Iterations(20);
 

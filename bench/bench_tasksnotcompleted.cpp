@@ -16,42 +16,28 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include "BenchFiles.h"
+#include "ScreenBench.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-constexpr int kScreenful = 40;
+constexpr int kScreenful = ScreenBench::Screenful;
 QString g_bigFile;    // 2,000 projects of 20 tasks each
 QString g_smallFile;  // 20 projects of 20 tasks each
 
-template<typename T>
-T *control(FrmUTasks *screen, const char *name)
-{
-    T *found = screen->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
+using ScreenBench::control;
 
 std::unique_ptr<FrmUTasks> openScreen(const QString &path)
 {
-    Settings::setLocation(path);
-    std::unique_ptr<FrmUTasks> screen(FrmUTasks::create());
-    if (!screen)
-        qFatal("the screen did not open on %s", qPrintable(path));
-    return screen;
+    return ScreenBench::open<FrmUTasks>(path);
 }
 
 // What the grid formats to show its first screenful.
 void formatScreenful(FrmUTasks *screen)
 {
-    QAbstractItemModel *model = control<QTableView>(screen, "dbgTasks")->model();
-    for (int r = 0; r < qMin(kScreenful, model->rowCount()); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c)
-            benchmark::DoNotOptimize(model->index(r, c).data());
-    }
+    ScreenBench::formatScreenful(screen, "dbgTasks");
 }
 
 struct Filter {

@@ -1,6 +1,8 @@
+#include "OfficeLogins.h"
 #include "TestEnvironment.h"
 
 #include "db/Database.h"
+#include "db/LoginRole.h"
 #include "db/RecordSet.h"
 #include "db/RecordSetModel.h"
 #include "db/Settings.h"
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(LoginRole)
 
 // A record set that holds only part of its rows' values: the rows used
 // longest ago are given up and read again by their keys when asked for.
@@ -20,6 +24,7 @@ class TestHeldRows : public QObject
 
     std::unique_ptr<TestEnvironment> env;
     std::shared_ptr<Database> db;
+    std::unique_ptr<OfficeLogins> office;  // the cluster's logins of each role, made on first use
     // Little enough that a few thousand log entries give most of theirs up.
     static constexpr qsizetype Held = 2 * StoredRows::BlockSize;
     static constexpr int Entries = 4000;
@@ -108,6 +113,57 @@ private slots:
         addEntries(Entries);
     }
     void cleanup() { db.reset(); }
+
+    // A login that may not read some columns of a table reads past the first
+    // page of "*" and reads given-up rows again without those columns: the
+    // server refuses any statement that names one.
+    void aRoleReadsEveryRowWithoutItsHiddenColumns_data()
+    {
+        QTest::addColumn<LoginRole>("role");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("viewer") << LoginRole::Viewer << QStringList{QStringLiteral("Unit_Purchase_Price")};
+        QTest::newRow("labourer") << LoginRole::Labourer
+                                  << QStringList{QStringLiteral("Unit_Purchase_Price"), QStringLiteral("Unit_Sale_Price")};
+    }
+    void aRoleReadsEveryRowWithoutItsHiddenColumns()
+    {
+        QFETCH(LoginRole, role);
+        QFETCH(QStringList, hidden);
+        if (TestEnvironment::serverSocket().isEmpty())
+            QSKIP("roles are the server's: this runs on the private cluster");
+        if (!office) {  // logins are made once a process
+            office = std::make_unique<OfficeLogins>();
+            QString why;
+            QVERIFY2(office->make(*env, QStringLiteral("heldroles"), &why), qPrintable(why));
+            DbError error;
+            QVERIFY2(office->admin()->exec(QStringLiteral("INSERT INTO Materials (Code, Material, Unit_Purchase_Price, Unit_Sale_Price) "
+                                                          "SELECT 'C' || g, 'Material ' || lpad(g::text, 5, '0') || repeat(' x', 200), "
+                                                          "10000, 12500 FROM generate_series(1, 3000) AS g"),
+                                           {}, &error),
+                     qPrintable(error.detail));
+        }
+        const int stored = office->admin()->scalar(QStringLiteral("SELECT count(*) FROM Materials")).toInt();
+        QVERIFY(stored > 3000);
+        std::shared_ptr<Database> as = office->connectAs(role);
+        QVERIFY(as);
+        RecordSet rs;
+        rs.setDatabase(as);
+        rs.setHeldRowData(Held);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM Materials ORDER BY Material"));
+        QVERIFY2(rs.refresh(), qPrintable(rs.lastError().detail));
+        rs.fetchAll();
+        QVERIFY2(!rs.lastError(), qPrintable(rs.lastError().detail));
+        QCOMPARE(rs.loadedRowCount(), stored);
+        for (const QString &column : hidden)
+            QVERIFY2(rs.columnIndex(column) < 0, qPrintable(column));
+        // Rows given up come back by key, still without the hidden columns.
+        QVERIFY(heldCount(rs) < rs.loadedRowCount());
+        const int material = rs.columnIndex(QStringLiteral("Material"));
+        const QVector<int> order = scattered(rs.loadedRowCount());
+        for (const int r : order)
+            QVERIFY2(!rs.valueAt(r, material).toString().isEmpty(), qPrintable(rs.lastError().detail));
+        QVERIFY2(!rs.lastError(), qPrintable(rs.lastError().detail));
+    }
 
     // Read in index order, sorted here or by the engine, with figures
     // worked out per row: rows given up and read again, in any order, show

@@ -15,6 +15,7 @@
 
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QScreen>
 #include <QtTest>
 
 void registerAllScreens();
@@ -215,6 +216,45 @@ private slots:
         QCOMPARE(list->isVisible(), !listCloses);
         for (QWidget *w : area.findChildren<QWidget *>(screen))
             w->close();
+    }
+
+    // The list's rows carry each project's Budget mark, worked out as they
+    // are read: the first read takes no more rows than the screen can show
+    // (yet all that the grid shows), and scrolling reads the rest in order
+    // with the same marks.
+    void aLongListReadsAScreenfulFirstThenTheRestInOrder()
+    {
+        QStringList expected = {QStringLiteral("Attic"), QStringLiteral("Bathroom"), QStringLiteral("Cellar")};
+        QSet<QString> over;
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("Project %1").arg(i, 3, 10, QLatin1Char('0'));
+            // Every seventh is quoted below the cost logged against it.
+            QVERIFY(db->exec(QStringLiteral("INSERT INTO Job (Job_ID, Job_Num, Job_Desc, Quoted_Amount) VALUES (?, ?, ?, ?)"),
+                             {100 + i, 100 + i, name, i % 7 == 0 ? 10000 : 990000}));
+            QVERIFY(db->exec(QStringLiteral("INSERT INTO Job_Log (Job_ID, Job, Hours, Est_JobCost) VALUES (?, ?, 1, 20000)"),
+                             {100 + i, name}));
+            expected << name;
+            if (i % 7 == 0)
+                over << name;
+        }
+        reopen();
+        QTableView *grid = list->ui()->dbgJList;
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        const int screenRows = grid->screen()->availableGeometry().height() / rowHeight + 1;
+        const int firstRead = list->projects()->loadedRowCount();
+        QVERIFY2(firstRead <= screenRows && firstRead < expected.size(), qPrintable(QString::number(firstRead)));
+        QVERIFY(firstRead >= grid->viewport()->height() / rowHeight);
+        QAbstractItemModel *model = grid->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        QCOMPARE(names(), expected);
+        const int budget = model->columnCount() - 1;
+        QCOMPARE(model->headerData(budget, Qt::Horizontal).toString(), QStringLiteral("Budget"));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString name = model->index(r, 1).data().toString();
+            QCOMPARE(model->index(r, budget).data().toString(), over.contains(name) ? QStringLiteral("Over budget") : QString());
+        }
     }
 
     void reloadShowsProjectsSavedElsewhere()

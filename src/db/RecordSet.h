@@ -1,7 +1,9 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/BoundControls.h"
 #include "db/DbError.h"
+#include "db/RecordSource.h"
 #include "db/Schema.h"
 #include "db/StoredOrder.h"
 #include "db/StoredRows.h"
@@ -56,10 +58,10 @@ public:
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
-    bool isUpdatable() const { return !m_readOnly && !m_baseTable.isEmpty() && m_keyed; }
+    bool isUpdatable() const { return !m_readOnly && !m_src.baseTable().isEmpty() && m_src.isKeyed(); }
     // The table a source of plain rows reads, as the source names it; empty
     // for any other source.
-    QString baseTable() const { return m_baseTable; }
+    QString baseTable() const { return m_src.baseTable(); }
     // Declares the logical type of a computed column, e.g. an aggregate.
     void setColumnType(const QString &column, LogicalType type);
 
@@ -168,7 +170,7 @@ public:
     void bindControl(QWidget *control, const QString &column);
     void unbindControl(QWidget *control);
     void unbindAll();
-    bool hasBoundChanges() const { return !m_dirtyBindings.isEmpty(); }
+    bool hasBoundChanges() const;
 
     DbError lastError() const { return m_lastError; }
 
@@ -196,15 +198,6 @@ private:
         qint64 key = -1;
         StoredRows::Handle stored = 0;
     };
-    struct Binding {
-        QPointer<QWidget> control;
-        QString column;
-    };
-    // One term of the source's ORDER BY.
-    struct OrderTerm {
-        QString expression;
-        bool descending = false;
-    };
     // How the rows after the first read are read.
     enum class Continuation {
         Pages,  // the source reads in index order: each read continues after the last row read
@@ -215,10 +208,8 @@ private:
     void reportReadFailure();
     auto readState();
     bool clearError();
-    void analyseSource();
     // ordered: with the source's ORDER BY (and the key after it).
     QString selectSql(bool withOrderValues, bool ordered = true) const;
-    QString readableSelectList() const;
     bool readFirst(int limit, QVector<Row> *rows);
     // A read to the end of a source (ReadRest) may give up the engine's
     // cached pages once it is large; see releasePageCache().
@@ -249,9 +240,6 @@ private:
     std::optional<LogicalType> typeFor(const QString &name, const QString &originTable, const QString &originColumn) const;
     bool convert(int column, const QVariant &input, QVariant *output);
     void fillBoundControls(bool keepTyped = false);
-    void setBoundControl(QWidget *control, const QVariant &value);
-    QVariant boundControlValue(QWidget *control) const;
-    void markBindingDirty(QWidget *control);
     bool saveBoundChanges();
 
     std::shared_ptr<Database> m_db;
@@ -261,14 +249,8 @@ private:
     bool m_readOnly = false;
     QHash<QString, LogicalType> m_typeOverrides;
 
-    // Derived from the record source.
-    QString m_baseTable;
-    bool m_keyed = false;  // rows carry their table key, so writes and chunking work
-    QString m_selectList;  // the source's column list
-    QString m_where;       // the source's condition, or empty
-    QString m_orderBy;     // the source's ORDER BY terms as written, or empty
-    QVector<OrderTerm> m_orderTerms;  // empty when the order cannot be continued by value
-    int m_hidden = 0;      // leading result columns not shown: the key and the order terms' values
+    // The record source taken apart at the last refresh().
+    RecordSource m_src;
 
     // Where the next read continues.
     Continuation m_continuation = Continuation::Rest;
@@ -297,9 +279,7 @@ private:
     QSet<int> m_changedColumns;
     qint64 m_lastInsertKey = -1;
 
-    QVector<Binding> m_bindings;
-    QSet<QWidget *> m_dirtyBindings;
-    bool m_fillingControls = false;
+    BoundControls *m_controls;
 
     DbError m_lastError;
 };

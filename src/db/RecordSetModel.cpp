@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
+#include <QScreen>
 #include <QTableView>
 
 RecordSetModel::RecordSetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -146,11 +147,8 @@ GridBinding::GridBinding(QTableView *view, RecordSet *recordSet, const QVector<G
     if (recordSet) {
         recordSet->setHeldRowData(RecordSet::GridRowData);
         connect(recordSet, &RecordSet::aboutToReset, this, [this] {
-            if (!m_view || !m_rs)
-                return;
-            const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
-            const int shown = m_view->viewport()->height() / rowHeight + 1;
-            m_rs->setFirstReadSize(qBound(MinimumFirstRead, 2 * shown, RecordSet::ChunkSize));
+            if (m_view && m_rs)
+                m_rs->setFirstReadSize(firstReadSize());
         });
     }
 
@@ -171,6 +169,22 @@ GridBinding::GridBinding(QTableView *view, RecordSet *recordSet, const QVector<G
     connect(recordSet, &RecordSet::currentChanged, this, [this] { selectCurrent(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectCurrent(); });
     selectCurrent();
+}
+
+int GridBinding::firstReadSize() const
+{
+    if (!m_view)
+        return RecordSet::ChunkSize;
+    const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
+    const int shown = m_view->viewport()->height() / rowHeight + 1;
+    if (!m_costlyRows)
+        return qBound(MinimumFirstRead, 2 * shown, int(RecordSet::ChunkSize));
+    // A grid is never taller than its screen; before the grid is laid out
+    // (a screen's first read, before it shows) only the screen says how many
+    // rows it may show.
+    const QScreen *screen = m_view->screen();
+    const int screenRows = screen ? screen->availableGeometry().height() / rowHeight + 1 : MinimumFirstRead;
+    return qBound(1, qMax(shown, screenRows), int(RecordSet::ChunkSize));
 }
 
 void GridBinding::selectCurrent()

@@ -69,6 +69,15 @@ public:
     RecordSetModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
 
+    // The grid's rows carry figures worked out for each row as it is read
+    // (sums over another table, say), so every row read costs.  Its first
+    // read then takes the rows the screen can show at once rather than twice
+    // the grid's rows (at least 64): never fewer than can be seen, even
+    // before the grid is laid out, and no more.
+    void setCostlyRows(bool costly) { m_costlyRows = costly; }
+    // The rows the grid's record set reads first at its next refresh.
+    int firstReadSize() const;
+
 signals:
     void headingClicked(const QString &field);
     // Choosing another row was refused because the changes of the row being
@@ -83,6 +92,7 @@ private:
     QPointer<RecordSet> m_rs;
     RecordSetModel *m_model = nullptr;
     bool m_syncing = false;
+    bool m_costlyRows = false;
 };
 
 // Fills a drop-down list with the values of one column of a record set (all

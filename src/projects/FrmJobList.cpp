@@ -60,6 +60,9 @@ FrmJobList::FrmJobList(QWidget *parent) : QWidget(parent), m_ui(new Ui::FrmJobLi
     dtaJob->bindControl(m_ui->txtPro, QStringLiteral("Job_Desc"));
     dtaJob->bindControl(m_ui->lblComp, QStringLiteral("Job_Complete"));
 
+    // Each project's row carries its Budget mark, worked out from its logged
+    // labour and materials as the row is read.
+    projectGrid->setCostlyRows(true);
     connect(projectGrid, &GridBinding::headingClicked, this, &FrmJobList::headingClicked);
     connect(dtaJob, &RecordSet::currentChanged, this, &FrmJobList::projectChanged);
     connect(m_ui->optComp, &QRadioButton::clicked, this, &FrmJobList::optCompClicked);
